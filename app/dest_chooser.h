@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+namespace pelloran {
+
+// The platform's save-file dialog, modal over `parent`; returns the chosen path or "" when
+// cancelled. Tests replace it.
+using SaveDialog = std::function<QString(QWidget* parent)>;
+SaveDialog& saveDialog();  // the one in use
+
+// A page's destination row: the field `destText`, the names list `destName` and the button
+// "Click to create a new file" that runs `getDest`.
+class DestChooser : public QWidget {
+    Q_OBJECT
+  public:
+    enum class Variant {
+        Editable,      // stream page: the field is enabled and editable
+        DialogFilled,  // user page: the field is disabled except while getDest runs
+    };
+    explicit DestChooser(Variant variant, QWidget* parent = nullptr);
+
+    QLineEdit* destText() const { return destText_; }
+    QPushButton* button() const { return button_; }
+    const QStringList& destName() const { return destName_; }
+
+    void getDest();
+
+  private:
+    Variant variant_;
+    QLineEdit* destText_;
+    QPushButton* button_;
+    QStringList destName_;
+};
+
+}  // namespace pelloran

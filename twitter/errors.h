@@ -1,0 +1,38 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace twitter {
+
+// A failed request to the service. The kind says where it failed; an HTTP failure also carries
+// the status and, when the body had one, the service's own error code and message.
+class ApiError : public std::runtime_error {
+  public:
+    enum class Kind {
+        Transport,  // no answer: DNS, connect, TLS, timeout, connection reset
+        Http,       // an answer other than 200
+        Parse,      // a 200 whose body was not what the service sends
+    };
+
+    ApiError(Kind kind, std::string what, long httpStatus = 0, int serviceCode = 0,
+             std::string serviceMessage = {})
+        : std::runtime_error(std::move(what))
+        , kind_(kind)
+        , httpStatus_(httpStatus)
+        , serviceCode_(serviceCode)
+        , serviceMessage_(std::move(serviceMessage)) {}
+
+    Kind kind() const { return kind_; }
+    long httpStatus() const { return httpStatus_; }
+    int serviceCode() const { return serviceCode_; }
+    const std::string& serviceMessage() const { return serviceMessage_; }
+
+  private:
+    Kind kind_;
+    long httpStatus_;
+    int serviceCode_;
+    std::string serviceMessage_;
+};
+
+}  // namespace twitter

@@ -1,0 +1,73 @@
+#pragma once
+
+// The REST operations the program needs: user lookup and the paged user timeline.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "twitter/auth.h"
+
+namespace twitter {
+
+struct User {
+    std::string screen_name;
+    std::int64_t followers_count = 0;
+};
+
+struct RestOptions {
+    std::string baseUrl = "https://api.twitter.com";
+    std::string caFile;  // extra CA file to trust (tests); empty: the system store
+    std::chrono::milliseconds connectTimeout = std::chrono::seconds(10);
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
+};
+
+class RestClient;
+
+// Walks GET /1.1/statuses/user_timeline.json page by page (count=200, max_id = lowest id_str
+// seen minus one) until an empty page, over the client's one connection.
+class TimelineCursor {
+  public:
+    TimelineCursor(TimelineCursor&&) noexcept;
+    TimelineCursor& operator=(TimelineCursor&&) noexcept;
+    ~TimelineCursor();
+
+    // The next status's raw JSON object text, exactly as the service sent it, or nothing once the
+    // timeline is exhausted. Fetches the next page when needed; throws ApiError when that fails.
+    // One status that does not parse (a lone surrogate escape in its text, say) is still
+    // delivered raw; parsing it is the caller's business.
+    std::optional<std::string> next();
+
+  private:
+    friend class RestClient;
+    struct State;
+    explicit TimelineCursor(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+class RestClient {
+  public:
+    explicit RestClient(const Auth& auth, RestOptions options = {});
+    ~RestClient();
+    RestClient(const RestClient&) = delete;
+    RestClient& operator=(const RestClient&) = delete;
+
+    // GET /1.1/users/show.json?screen_name=<name exactly as given>. Throws ApiError.
+    User getUser(std::string_view screenName);
+
+    // The timeline of screen_name, walked lazily; the cursor must not outlive the client.
+    TimelineCursor userTimeline(std::string_view screenName);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The "text" member of a status object, decoded. Throws when the object does not parse or the
+// text is not valid Unicode (a lone surrogate).
+std::string statusText(std::string_view rawStatus);
+
+}  // namespace twitter
