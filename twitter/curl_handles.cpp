@@ -1,0 +1,11 @@
+#include "twitter/curl_handles.h"
+
+namespace twitter {
+
+void ensureCurlGlobal() {
+    static const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (rc != CURLE_OK)
+        throw std::runtime_error("curl_global_init failed");
+}
+
+}  // namespace twitter
