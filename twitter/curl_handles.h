@@ -17,6 +17,9 @@ void ensureCurlGlobal();
 struct CurlEasyDeleter {
     void operator()(CURL* h) const noexcept { curl_easy_cleanup(h); }
 };
+struct CurlMultiDeleter {
+    void operator()(CURLM* m) const noexcept { curl_multi_cleanup(m); }
+};
 struct CurlSlistDeleter {
     void operator()(curl_slist* l) const noexcept { curl_slist_free_all(l); }
 };
@@ -34,6 +37,40 @@ class CurlEasy {
 
   private:
     std::unique_ptr<CURL, CurlEasyDeleter> handle_;
+};
+
+// A multi handle, used where a transfer must be woken from another thread: curl_multi_poll waits
+// on the sockets and curl_multi_wakeup (safe from any thread) ends that wait at once.
+class CurlMulti {
+  public:
+    CurlMulti() {
+        ensureCurlGlobal();
+        handle_.reset(curl_multi_init());
+        if (!handle_)
+            throw std::runtime_error("curl_multi_init failed");
+    }
+    CURLM* get() const { return handle_.get(); }
+
+  private:
+    std::unique_ptr<CURLM, CurlMultiDeleter> handle_;
+};
+
+// An easy handle added to a multi handle for one transfer. libcurl needs it removed before
+// either handle is cleaned up, so declare it after both.
+class CurlMultiTransfer {
+  public:
+    CurlMultiTransfer(const CurlMulti& multi, const CurlEasy& easy)
+        : multi_(multi.get()), easy_(easy.get()) {
+        if (curl_multi_add_handle(multi_, easy_) != CURLM_OK)
+            throw std::runtime_error("curl_multi_add_handle failed");
+    }
+    ~CurlMultiTransfer() { curl_multi_remove_handle(multi_, easy_); }
+    CurlMultiTransfer(const CurlMultiTransfer&) = delete;
+    CurlMultiTransfer& operator=(const CurlMultiTransfer&) = delete;
+
+  private:
+    CURLM* multi_;
+    CURL* easy_;
 };
 
 // A header list for CURLOPT_HTTPHEADER; it must live until the transfer has ended.
