@@ -1,0 +1,209 @@
+#include "support/fake_tweets.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace fake {
+namespace {
+
+void appendEscape(std::string& out, unsigned code) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\u%04x", code);
+    out += buf;
+}
+
+// Decodes one UTF-8 sequence at text[i]; advances i. Malformed input is a bug in the test.
+unsigned nextCodePoint(std::string_view text, std::size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    unsigned code = lead;
+    if (lead >= 0xF0) {
+        length = 4;
+        code = lead & 0x07U;
+    } else if (lead >= 0xE0) {
+        length = 3;
+        code = lead & 0x0FU;
+    } else if (lead >= 0xC0) {
+        length = 2;
+        code = lead & 0x1FU;
+    } else if (lead >= 0x80) {
+        throw std::invalid_argument("fake: text is not UTF-8");
+    }
+    if (i + length > text.size())
+        throw std::invalid_argument("fake: text is not UTF-8");
+    for (std::size_t k = 1; k < length; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
+    i += length;
+    return code;
+}
+
+std::string escapedBody(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 8);
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char c = utf8[i];
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                ++i;
+                continue;
+            case '\\':
+                out += "\\\\";
+                ++i;
+                continue;
+            case '/':
+                out += "\\/";
+                ++i;
+                continue;
+            case '\n':
+                out += "\\n";
+                ++i;
+                continue;
+            case '\r':
+                out += "\\r";
+                ++i;
+                continue;
+            case '\t':
+                out += "\\t";
+                ++i;
+                continue;
+            case '<':
+                out += "\\u003c";
+                ++i;
+                continue;
+            case '>':
+                out += "\\u003e";
+                ++i;
+                continue;
+            default:
+                break;
+        }
+        const unsigned code = nextCodePoint(utf8, i);
+        if (code < 0x20) {
+            appendEscape(out, code);
+        } else if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x10000) {
+            appendEscape(out, code);
+        } else {
+            const unsigned v = code - 0x10000;
+            appendEscape(out, 0xD800 + (v >> 10));
+            appendEscape(out, 0xDC00 + (v & 0x3FF));
+        }
+    }
+    return out;
+}
+
+std::string boolText(bool b) {
+    return b ? "true" : "false";
+}
+
+// The user object embedded in statuses.
+std::string embeddedUser(const FakeUser& u) {
+    return "{\"id\":" + u.id + ",\"id_str\":\"" + u.id + "\",\"name\":" + jsonString(u.name) +
+           ",\"screen_name\":" + jsonString(u.screenName) +
+           ",\"location\":" + jsonString(u.location) +
+           ",\"url\":null,\"description\":" + jsonString(u.description) +
+           ",\"translator_type\":\"none\",\"protected\":" + boolText(u.isProtected) +
+           ",\"verified\":false,\"followers_count\":" + std::to_string(u.followersCount) +
+           ",\"friends_count\":" + std::to_string(u.friendsCount) +
+           ",\"listed_count\":3,\"favourites_count\":41,\"statuses_count\":" +
+           std::to_string(u.statusesCount) +
+           ",\"created_at\":\"Tue Mar 04 10:01:02 +0000 2014\",\"utc_offset\":null,"
+           "\"time_zone\":null,\"geo_enabled\":false,\"lang\":null,"
+           "\"contributors_enabled\":false,\"is_translator\":false,"
+           "\"profile_background_color\":\"F5F8FA\",\"profile_background_image_url\":\"\","
+           "\"profile_background_image_url_https\":\"\",\"profile_background_tile\":false,"
+           "\"profile_link_color\":\"1DA1F2\",\"profile_sidebar_border_color\":\"C0DEED\","
+           "\"profile_sidebar_fill_color\":\"DDEEF6\",\"profile_text_color\":\"333333\","
+           "\"profile_use_background_image\":true,\"profile_image_url\":"
+           "\"http:\\/\\/pbs.twimg.com\\/profile_images\\/1\\/a_normal.jpg\","
+           "\"profile_image_url_https\":"
+           "\"https:\\/\\/pbs.twimg.com\\/profile_images\\/1\\/a_normal.jpg\","
+           "\"default_profile\":true,\"default_profile_image\":false,\"following\":null,"
+           "\"follow_request_sent\":null,\"notifications\":null}";
+}
+
+}  // namespace
+
+std::string jsonString(std::string_view utf8) {
+    return '"' + escapedBody(utf8) + '"';
+}
+
+std::string tweetJson(const Tweet& t) {
+    return "{\"created_at\":" + jsonString(t.createdAt) + ",\"id\":" + t.id + ",\"id_str\":\"" +
+           t.id + "\",\"text\":\"" + escapedBody(t.text) + t.rawTextSuffix +
+           "\",\"source\":\"\\u003ca href=\\\"http:\\/\\/twitter.com\\/download\\/android\\\" "
+           "rel=\\\"nofollow\\\"\\u003eTwitter for Android\\u003c\\/a\\u003e\","
+           "\"truncated\":false,\"in_reply_to_status_id\":null,"
+           "\"in_reply_to_status_id_str\":null,\"in_reply_to_user_id\":null,"
+           "\"in_reply_to_user_id_str\":null,\"in_reply_to_screen_name\":null,\"user\":" +
+           embeddedUser(t.user) +
+           ",\"geo\":null,\"coordinates\":null,\"place\":null,\"contributors\":null,"
+           "\"is_quote_status\":false,\"quote_count\":0,\"reply_count\":0,"
+           "\"retweet_count\":0,\"favorite_count\":0,\"entities\":{\"hashtags\":[],"
+           "\"urls\":[],\"user_mentions\":[],\"symbols\":[]},\"favorited\":false,"
+           "\"retweeted\":false,\"filter_level\":\"low\",\"lang\":\"en\","
+           "\"timestamp_ms\":\"1539202764000\"}";
+}
+
+std::string userJson(const FakeUser& u) {
+    return "{\"id\":" + u.id + ",\"id_str\":\"" + u.id + "\",\"name\":" + jsonString(u.name) +
+           ",\"screen_name\":" + jsonString(u.screenName) +
+           ",\"location\":" + jsonString(u.location) +
+           ",\"profile_location\":null,\"description\":" + jsonString(u.description) +
+           ",\"url\":null,\"entities\":{\"description\":{\"urls\":[]}},\"protected\":" +
+           boolText(u.isProtected) + ",\"followers_count\":" + std::to_string(u.followersCount) +
+           ",\"friends_count\":" + std::to_string(u.friendsCount) +
+           ",\"listed_count\":3,\"created_at\":\"Tue Mar 04 10:01:02 +0000 2014\","
+           "\"favourites_count\":41,\"utc_offset\":null,\"time_zone\":null,"
+           "\"geo_enabled\":false,\"verified\":false,\"statuses_count\":" +
+           std::to_string(u.statusesCount) +
+           ",\"lang\":null,\"contributors_enabled\":false,\"is_translator\":false,"
+           "\"is_translation_enabled\":false,\"profile_background_color\":\"F5F8FA\","
+           "\"default_profile\":true,\"default_profile_image\":false,\"following\":false,"
+           "\"follow_request_sent\":false,\"notifications\":false,"
+           "\"translator_type\":\"none\"}";
+}
+
+std::string limitNotice(std::int64_t track) {
+    return "{\"limit\":{\"track\":" + std::to_string(track) +
+           ",\"timestamp_ms\":\"1539202764123\"}}";
+}
+
+std::string deleteNotice(std::string_view statusId, std::string_view userId) {
+    const std::string s(statusId);
+    const std::string u(userId);
+    return "{\"delete\":{\"status\":{\"id\":" + s + ",\"id_str\":\"" + s + "\",\"user_id\":" + u +
+           ",\"user_id_str\":\"" + u + "\"},\"timestamp_ms\":\"1539202764456\"}}";
+}
+
+std::string tweetOfSize(std::size_t bytes, Tweet tweet) {
+    const std::size_t base = tweetJson(tweet).size();
+    if (base < bytes)
+        tweet.user.description += std::string(bytes - base, 'x');
+    return tweetJson(tweet);
+}
+
+std::vector<Tweet> makeTimeline(std::size_t n, const FakeUser& user, std::string_view newestId) {
+    std::vector<Tweet> out;
+    out.reserve(n);
+    std::uint64_t id = std::stoull(std::string(newestId));
+    for (std::size_t k = 0; k < n; ++k) {
+        Tweet t;
+        t.id = std::to_string(id);
+        t.text = "Status " + std::to_string(k) + " of " + user.screenName;
+        t.user = user;
+        out.push_back(std::move(t));
+        id -= 1 + (k % 3) * 1000;  // steps of 1 as well, so id - 1 must be exact
+    }
+    return out;
+}
+
+bool decimalLess(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+}  // namespace fake
