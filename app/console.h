@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace pelloran {
@@ -11,5 +12,11 @@ void consoleLine(std::string_view line);
 // The failure report for work started from the window or at start-up: names the failure on
 // standard error.
 void reportFailure(std::string_view what);
+
+// Tests watch what the program writes: the tap sees every line (without its line end) right
+// after it was written, under the console's lock. An empty tap removes it.
+enum class Channel { Out, Err };
+using ConsoleTap = std::function<void(Channel, std::string_view)>;
+void setConsoleTap(ConsoleTap tap);
 
 }  // namespace pelloran

@@ -1,0 +1,48 @@
+#include "app/console.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+
+namespace pelloran {
+namespace {
+
+struct Console {
+    std::mutex mutex;
+    ConsoleTap tap;
+};
+
+// Never destroyed: heartbeat workers keep writing while the process ends.
+Console& console() {
+    static Console* const c = new Console;
+    return *c;
+}
+
+void writeLine(Channel channel, std::FILE* stream, std::string_view text) {
+    std::string line(text);
+    line += '\n';
+    std::lock_guard lock(console().mutex);
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+    if (console().tap) {
+        console().tap(channel, text);
+    }
+}
+
+}  // namespace
+
+void consoleLine(std::string_view line) {
+    writeLine(Channel::Out, stdout, line);
+}
+
+void reportFailure(std::string_view what) {
+    writeLine(Channel::Err, stderr, std::string("Pelloran failure: ") + std::string(what));
+}
+
+void setConsoleTap(ConsoleTap tap) {
+    std::lock_guard lock(console().mutex);
+    console().tap = std::move(tap);
+}
+
+}  // namespace pelloran

@@ -1,0 +1,53 @@
+#include "app/gui_queue.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <deque>
+#include <mutex>
+#include <utility>
+
+namespace pelloran {
+namespace {
+
+struct GuiQueue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> work;
+};
+
+// Never destroyed: a stream thread may still post while the process is ending.
+GuiQueue& queue() {
+    static GuiQueue* const q = new GuiQueue;
+    return *q;
+}
+
+}  // namespace
+
+void postToGui(std::function<void()> work) {
+    {
+        std::lock_guard lock(queue().mutex);
+        queue().work.push_back(std::move(work));
+    }
+    // The application object lives on the GUI thread, so the queued call runs there. One wake-up
+    // per item; a wake-up that finds the queue already drained does nothing.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, &drainGuiQueue, Qt::QueuedConnection);
+    }
+}
+
+void drainGuiQueue() {
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(queue().mutex);
+            if (queue().work.empty()) {
+                return;
+            }
+            next = std::move(queue().work.front());
+            queue().work.pop_front();
+        }
+        // Run outside the lock: the work may post more, or open a nested event loop.
+        next();
+    }
+}
+
+}  // namespace pelloran

@@ -1,0 +1,35 @@
+#include "support/console_recorder.h"
+
+namespace pelloran::test {
+
+ConsoleRecorder::ConsoleRecorder() {
+    setConsoleTap([this](Channel channel, std::string_view line) {
+        {
+            std::lock_guard lock(mutex_);
+            (channel == Channel::Out ? out_ : err_).emplace_back(line);
+        }
+        changed_.notify_all();
+    });
+}
+
+ConsoleRecorder::~ConsoleRecorder() {
+    setConsoleTap({});
+}
+
+std::vector<std::string> ConsoleRecorder::out() const {
+    std::lock_guard lock(mutex_);
+    return out_;
+}
+
+std::vector<std::string> ConsoleRecorder::err() const {
+    std::lock_guard lock(mutex_);
+    return err_;
+}
+
+bool ConsoleRecorder::waitOut(const std::function<bool(const std::vector<std::string>&)>& done,
+                              std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return done(out_); });
+}
+
+}  // namespace pelloran::test
