@@ -1,0 +1,56 @@
+#include "stream/stop.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/console.h"
+#include "app/information.h"
+#include "app/progress_bar.h"
+#include "app/state.h"
+#include "stream/get_tweets.h"
+#include "stream/record_file.h"
+#include "stream/text_copy.h"
+#include "twitter/stream.h"
+
+namespace pelloran {
+namespace {
+
+void setBar(long long value) {
+    if (ProgressBar* bar = processingBar()) {
+        bar->set(value);
+    }
+}
+
+}  // namespace
+
+void endStreams() {
+    for (const auto& stream : opened_streams) {
+        stream->disconnect();
+    }
+}
+
+void stop() {
+    if (!twitter_stream) {
+        throw std::logic_error("Stop: no stream has been opened");
+    }
+    // A second Run opens a second stream without ending the first; Stop ends them all.
+    endStreams();
+    setBar(0);
+    showInformation(kStreamTitle,
+                    QStringLiteral("Stopped Process. Now creating text File with tweets"));
+    consoleLine("stopped tweet stream");
+
+    const std::optional<std::string> base = filename.get();
+    if (!base) {
+        throw std::logic_error("Stop: no destination has been chosen");
+    }
+    makeTextCopy(*base + std::string(kRecordSuffix), *base + kTextCopySuffix);
+
+    showInformation(kStreamTitle, QStringLiteral("Text File Created"));
+    if (ProgressBar* bar = processingBar()) {
+        bar->reset();
+    }
+}
+
+}  // namespace pelloran

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace pelloran {
+
+// Behind the stream page's Stop: disconnects every stream opened so far and writes the text
+// copy of the record file. Throws when no stream was ever opened (nothing else is done then),
+// and when the text copy cannot be made. GUI thread.
+void stop();
+
+// Ends every stream opened so far, without a word; for the program's end.
+void endStreams();
+
+}  // namespace pelloran

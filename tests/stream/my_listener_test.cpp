@@ -1,0 +1,298 @@
+#include "stream/my_listener.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "app/gui_queue.h"
+#include "app/main_window.h"
+#include "app/state.h"
+#include "stream/files.h"
+#include "stream/stream_state.h"
+#include "support/console_recorder.h"
+
+namespace pelloran {
+namespace {
+
+using test::readBytes;
+using test::record;
+using test::statusMessage;
+using test::StreamState;
+
+MyListener::Scorer fixed(double polarity) {
+    return [polarity](std::string_view) { return polarity; };
+}
+
+class Listener : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        test::resetCounters();
+        base_ = dir_.path().toStdString() + "/out";
+        filename.set(base_);
+    }
+    void TearDown() override {
+        drainGuiQueue();
+        filename.clear();
+    }
+
+    // Hands one message over as the stream's thread would, then lets the GUI thread catch up.
+    std::optional<bool> deliver(MyListener& listener, std::string_view raw) {
+        auto answer = listener.on_data(raw);
+        drainGuiQueue();
+        return answer;
+    }
+
+    std::string csv() const { return base_ + ".csv"; }
+
+    QTemporaryDir dir_;
+    MainWindow window_{QStringLiteral(PELLORAN_TEST_DATA "/banner_square.jpg")};
+    test::ConsoleRecorder console_;
+    std::string base_;
+};
+
+struct ClassCase {
+    const char* name;
+    double polarity;
+    const char* classLine;
+    StreamState expected;
+};
+
+class ListenerClass : public Listener, public testing::WithParamInterface<ClassCase> {};
+
+TEST_P(ListenerClass, StoresCountsAndShowsTheRecord) {
+    const ClassCase& c = GetParam();
+    MyListener listener(fixed(c.polarity));
+
+    EXPECT_EQ(deliver(listener, statusMessage("Hi there", "al", "42")), std::optional(true));
+
+    EXPECT_EQ(readBytes(csv()), record("Hi there", "al", "42", c.classLine));
+    EXPECT_EQ(StreamState::now(), c.expected);
+    EXPECT_EQ(console_.out(), std::vector<std::string>{"al\nHi there\""});
+}
+
+StreamState stored(std::uint64_t pos, std::uint64_t neu, std::uint64_t neg, const char* positive,
+                   const char* neutral, const char* negative) {
+    return {1, pos, neu, neg, "Tweets saved: 1", positive, neutral, negative, "Hi there\"", 1};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sentiment, ListenerClass,
+    testing::Values(
+        ClassCase{"Positive", 0.25, "Postive", stored(1, 0, 0, "Positive : 1", "", "")},
+        ClassCase{"ExactlyZeroIsNeutral", 0.0, "Neutral", stored(0, 1, 0, "", "Neutral : 1", "")},
+        ClassCase{"Negative", -1e-9, "Negative", stored(0, 0, 1, "", "", "Negative : 1")}),
+    [](const testing::TestParamInfo<ClassCase>& row) { return std::string(row.param.name); });
+
+TEST_F(Listener, AppendsToWhatTheFileHoldsAndCountsOn) {
+    test::writeBytes(csv(), "kept\r\n");
+    tweet_count = 99;
+    sentimentNeg = 6;
+    MyListener listener(fixed(-0.5));
+
+    EXPECT_EQ(deliver(listener, statusMessage(R"(a \"b\" \u00e9\n)", "cd", "7")),
+              std::optional(true));
+    EXPECT_EQ(deliver(listener, statusMessage("two", "ef", "8")), std::optional(true));
+
+    EXPECT_EQ(readBytes(csv()), "kept\r\n" + record(R"(a \"b\" \u00e9\n)", "cd", "7", "Negative") +
+                                    record("two", "ef", "8", "Negative"));
+    const StreamState s = StreamState::now();
+    EXPECT_EQ(s.total, 101u);
+    EXPECT_EQ(s.tweets, "Tweets saved: 101");
+    EXPECT_EQ(s.negative, "Negative : 8");
+    EXPECT_EQ(s.display, "two\"");
+    EXPECT_EQ(s.bar, 101);  // shown full; the value reads back
+    EXPECT_EQ(processingBar()->value(), 100);
+}
+
+TEST_F(Listener, EachMessageUsesTheDestinationCurrentThen) {
+    MyListener listener(fixed(1));
+    EXPECT_EQ(deliver(listener, statusMessage("one", "a", "1")), std::optional(true));
+    std::filesystem::remove(csv());  // created again by the next message
+    EXPECT_EQ(deliver(listener, statusMessage("two", "b", "2")), std::optional(true));
+    filename.set(base_ + "2");
+    EXPECT_EQ(deliver(listener, statusMessage("three", "c", "3")), std::optional(true));
+
+    EXPECT_EQ(readBytes(csv()), record("two", "b", "2", "Postive"));
+    EXPECT_EQ(readBytes(base_ + "2.csv"), record("three", "c", "3", "Postive"));
+    EXPECT_EQ(StreamState::now().positive, "Positive : 3");
+}
+
+// A failure writes the error line and nothing else; what the earlier steps did stays done.
+struct FailureCase {
+    const char* name;
+    std::function<void(const std::string& dir)> prepare;  // arranges the record file's place
+    std::string message;
+    MyListener::Scorer scorer;
+    std::optional<std::string> fileAfter;  // nullopt: the record file does not exist
+    StreamState expected;
+    const char* reason;       // part of the error line
+    bool deviceFile = false;  // the record file is a device, not to be read back
+};
+
+class ListenerFailure : public Listener, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ListenerFailure, WritesOnlyTheErrorLine) {
+    const FailureCase& c = GetParam();
+    if (c.prepare) {
+        c.prepare(dir_.path().toStdString());
+    }
+    MyListener listener(c.scorer);
+
+    EXPECT_EQ(deliver(listener, c.message), std::nullopt);
+
+    if (!c.deviceFile) {
+        EXPECT_EQ(readBytes(csv()), c.fileAfter);
+    }
+    EXPECT_EQ(StreamState::now(), c.expected);
+    const std::vector<std::string> out = console_.out();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].rfind("Error on_data: ", 0), 0u) << out[0];
+    EXPECT_NE(out[0].find(c.reason), std::string::npos) << out[0];
+}
+
+const StreamState untouched{0, 0, 0, 0, "", "", "", "", "", 5};
+const StreamState countedAsPositiveOnly{0, 1, 0, 0, "", "Positive : 1", "", "", "", 5};
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ListenerFailure,
+    testing::Values(
+        FailureCase{"NoticeHasNoText",
+                    {},
+                    R"({"limit":{"track":3,"timestamp_ms":"1"}})",
+                    fixed(1),
+                    std::nullopt,
+                    untouched,
+                    R"(,"text":")"},
+        FailureCase{"NoScreenName",
+                    {},
+                    R"({"a":1,"text":"x","source":1,"id":2,"id_str":"2"})",
+                    fixed(1),
+                    std::nullopt,
+                    untouched,
+                    R"(,"screen_name":")"},
+        FailureCase{
+            "NoId",
+            {},
+            R"({"id":2,"text":"x","source":1,"user":{"a":1,"screen_name":"s","location":1}})",
+            fixed(1),
+            std::nullopt,
+            untouched,
+            R"(,"id":)"},
+        FailureCase{
+            "RecordFileIsADirectory",
+            [](const std::string& dir) { std::filesystem::create_directory(dir + "/out.csv"); },
+            statusMessage("x", "a", "1"), fixed(1), std::nullopt, untouched, "out.csv"},
+        FailureCase{"RecordFileInMissingFolder",
+                    [](const std::string& dir) { filename.set(dir + "/gone/out"); },
+                    statusMessage("x", "a", "1"), fixed(1), std::nullopt, untouched,
+                    "gone/out.csv"},
+        // The record file was opened first, so it exists, empty.
+        FailureCase{"AnalyserFails",
+                    {},
+                    statusMessage("x", "a", "1"),
+                    [](std::string_view) -> double { throw std::runtime_error("no lexicon"); },
+                    std::string(),
+                    untouched,
+                    "no lexicon"},
+        // The class count shows already; the total, the tweet and the console do not.
+        FailureCase{"WriteFails",
+                    [](const std::string& dir) {
+                        std::filesystem::create_symlink("/dev/full", dir + "/out.csv");
+                    },
+                    statusMessage("x", "a", "1"), fixed(1), std::string(), countedAsPositiveOnly,
+                    "out.csv", true},
+        FailureCase{"TextFileCannotHold",
+                    {},
+                    statusMessage("caf\xC3\x28", "a", "1"),
+                    fixed(1),
+                    std::string(),
+                    countedAsPositiveOnly,
+                    "UTF-8"}),
+    [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
+// A write cut short part-way (here by the file size limit) leaves none of the record behind, and
+// the next record starts where the file ended before.
+TEST_F(Listener, WriteCutShortLeavesNoPieceOfTheRecord) {
+    test::writeBytes(csv(), "kept\n");
+    MyListener listener(fixed(1));
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{20, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto answer = deliver(listener, statusMessage("cut", "a", "1"));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_EQ(answer, std::nullopt);
+    EXPECT_EQ(readBytes(csv()), "kept\n");
+    EXPECT_EQ(deliver(listener, statusMessage("whole", "b", "2")), std::optional(true));
+    EXPECT_EQ(readBytes(csv()), "kept\n" + record("whole", "b", "2", "Postive"));
+    EXPECT_EQ(StreamState::now().positive, "Positive : 2");
+    EXPECT_EQ(StreamState::now().tweets, "Tweets saved: 1");
+}
+
+// Messages of several streams at once: one at a time, so every record is whole and every count
+// is right.
+TEST_F(Listener, StreamsAtOnceKeepRecordsWhole) {
+    constexpr int perStream = 150;
+    auto listener = std::make_shared<MyListener>(fixed(0));
+    std::vector<std::thread> streams;
+    for (const std::string user : {"a", "b", "c"}) {
+        streams.emplace_back([listener, user] {
+            for (int i = 0; i < perStream; ++i) {
+                listener->on_data(statusMessage(user, user, std::to_string(i)));
+            }
+        });
+    }
+    for (std::thread& t : streams) {
+        t.join();
+    }
+    drainGuiQueue();
+
+    std::set<std::string> expected;
+    for (const std::string user : {"a", "b", "c"}) {
+        for (int i = 0; i < perStream; ++i) {
+            expected.insert(record(user, user, std::to_string(i), "Neutral"));
+        }
+    }
+    const std::string bytes = readBytes(csv()).value_or("");
+    std::size_t records = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++records) {
+        const std::size_t end = bytes.find("\n\n\n", at);
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_EQ(expected.erase(bytes.substr(at, end + 3 - at)), 1u) << "record " << records;
+        at = end + 3;
+    }
+    EXPECT_EQ(records, 3u * perStream);
+    EXPECT_EQ(StreamState::now().tweets, "Tweets saved: 450");
+    EXPECT_EQ(StreamState::now().neutral, "Neutral : 450");
+    EXPECT_EQ(console_.out().size(), 3u * perStream);
+}
+
+// The default scorer is the process's analyser.
+TEST_F(Listener, ScoresWithTheAnalyser) {
+    MyListener listener;
+    EXPECT_EQ(deliver(listener, statusMessage("This is a great, wonderful day", "a", "1")),
+              std::optional(true));
+    EXPECT_EQ(deliver(listener, statusMessage("This is a terrible, awful day", "b", "2")),
+              std::optional(true));
+    EXPECT_EQ(readBytes(csv()), record("This is a great, wonderful day", "a", "1", "Postive") +
+                                    record("This is a terrible, awful day", "b", "2", "Negative"));
+}
+
+}  // namespace
+}  // namespace pelloran
