@@ -11,7 +11,6 @@
 #include "app/gui_queue.h"
 #include "app/progress_bar.h"
 #include "app/state.h"
-#include "sentiment/analyzer.h"
 #include "stream/message_fields.h"
 #include "stream/record_file.h"
 #include "stream/record_lock.h"
@@ -47,10 +46,6 @@ void setBar(long long value) {
 }
 
 }  // namespace
-
-MyListener::MyListener()
-    : MyListener(
-          [](std::string_view text) { return sentiment::Analyzer::shared().polarity(text); }) {}
 
 MyListener::MyListener(Scorer scorer) : scorer_(std::move(scorer)) {}
 

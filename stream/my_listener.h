@@ -22,6 +22,9 @@ class MyListener : public twitter::StreamListener {
     // "Error on_data: <why>" and answers nothing.
     std::optional<bool> on_data(std::string_view raw) override;
 
+    // The process's analyser, as a scorer.
+    static Scorer analyserScorer();
+
   private:
     void handle(std::string_view raw) const;
 

@@ -18,6 +18,10 @@ struct ExtractCase {
     std::optional<std::string> expected;  // nullopt: the extraction fails
 };
 
+void PrintTo(const ExtractCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ExtractField : public testing::TestWithParam<ExtractCase> {};
 
 TEST_P(ExtractField, CutsThePieceOrFails) {
@@ -112,6 +116,10 @@ struct ServiceMessage {
     const char* user;
     const char* status_id;
 };
+
+void PrintTo(const ServiceMessage& row, std::ostream* os) {
+    *os << row.file;
+}
 
 class RealShapedMessage : public testing::TestWithParam<ServiceMessage> {};
 

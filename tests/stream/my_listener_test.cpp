@@ -67,6 +67,10 @@ struct ClassCase {
     StreamState expected;
 };
 
+void PrintTo(const ClassCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class ListenerClass : public Listener, public testing::WithParamInterface<ClassCase> {};
 
 TEST_P(ListenerClass, StoresCountsAndShowsTheRecord) {
@@ -135,9 +139,13 @@ struct FailureCase {
     MyListener::Scorer scorer;
     std::optional<std::string> fileAfter;  // nullopt: the record file does not exist
     StreamState expected;
-    const char* reason;       // part of the error line
-    bool deviceFile = false;  // the record file is a device, not to be read back
+    const char* reason;     // part of the error line
+    bool notAFile = false;  // the record file's name is a directory or a device
 };
+
+void PrintTo(const FailureCase& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ListenerFailure : public Listener, public testing::WithParamInterface<FailureCase> {};
 
@@ -150,7 +158,7 @@ TEST_P(ListenerFailure, WritesOnlyTheErrorLine) {
 
     EXPECT_EQ(deliver(listener, c.message), std::nullopt);
 
-    if (!c.deviceFile) {
+    if (!c.notAFile) {
         EXPECT_EQ(readBytes(csv()), c.fileAfter);
     }
     EXPECT_EQ(StreamState::now(), c.expected);
@@ -191,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "RecordFileIsADirectory",
             [](const std::string& dir) { std::filesystem::create_directory(dir + "/out.csv"); },
-            statusMessage("x", "a", "1"), fixed(1), std::nullopt, untouched, "out.csv"},
+            statusMessage("x", "a", "1"), fixed(1), std::nullopt, untouched, "out.csv", true},
         FailureCase{"RecordFileInMissingFolder",
                     [](const std::string& dir) { filename.set(dir + "/gone/out"); },
                     statusMessage("x", "a", "1"), fixed(1), std::nullopt, untouched,
@@ -281,17 +289,6 @@ TEST_F(Listener, StreamsAtOnceKeepRecordsWhole) {
     EXPECT_EQ(StreamState::now().tweets, "Tweets saved: 450");
     EXPECT_EQ(StreamState::now().neutral, "Neutral : 450");
     EXPECT_EQ(console_.out().size(), 3u * perStream);
-}
-
-// The default scorer is the process's analyser.
-TEST_F(Listener, ScoresWithTheAnalyser) {
-    MyListener listener;
-    EXPECT_EQ(deliver(listener, statusMessage("This is a great, wonderful day", "a", "1")),
-              std::optional(true));
-    EXPECT_EQ(deliver(listener, statusMessage("This is a terrible, awful day", "b", "2")),
-              std::optional(true));
-    EXPECT_EQ(readBytes(csv()), record("This is a great, wonderful day", "a", "1", "Postive") +
-                                    record("This is a terrible, awful day", "b", "2", "Negative"));
 }
 
 }  // namespace

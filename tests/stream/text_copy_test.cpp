@@ -22,6 +22,10 @@ struct CopyCase {
     const char* failure = "";                 // part of the failure's description
 };
 
+void PrintTo(const CopyCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class TextCopy : public testing::TestWithParam<CopyCase> {
   protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }

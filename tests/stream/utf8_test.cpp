@@ -13,6 +13,10 @@ struct Utf8Case {
     bool valid;
 };
 
+void PrintTo(const Utf8Case& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class Utf8 : public testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8, ChecksWholeAndInEveryTwoPieces) {

@@ -1,0 +1,14 @@
+#include "sentiment/analyzer.h"
+#include "stream/my_listener.h"
+
+namespace pelloran {
+
+// Apart from the rest of the listener, so that code which brings its own scorer (tests) needs no
+// analyser.
+MyListener::Scorer MyListener::analyserScorer() {
+    return [](std::string_view text) { return sentiment::Analyzer::shared().polarity(text); };
+}
+
+MyListener::MyListener() : MyListener(analyserScorer()) {}
+
+}  // namespace pelloran
