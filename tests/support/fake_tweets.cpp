@@ -1,15 +1,15 @@
 #include "support/fake_tweets.h"
 
-#include <cstdio>
 #include <stdexcept>
 
 namespace fake {
 namespace {
 
 void appendEscape(std::string& out, unsigned code) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "\\u%04x", code);
-    out += buf;
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out += kHex[(code >> shift) & 0xFU];
 }
 
 // Decodes one UTF-8 sequence at text[i]; advances i. Malformed input is a bug in the test.

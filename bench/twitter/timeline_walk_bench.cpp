@@ -1,0 +1,40 @@
+// A whole 3,200-status timeline walk from the loopback fake: time, and connections per walk
+// (the walk should reuse one).
+
+#include <benchmark/benchmark.h>
+
+#include "support/fake_service.h"
+#include "twitter/rest_client.h"
+
+namespace {
+
+void BM_TimelineWalk3200(benchmark::State& state) {
+    fake::FakeService svc;
+    const fake::FakeUser user;
+    svc.setTimeline(user.screenName, {fake::makeTimeline(3200, user), false, 0});
+    twitter::RestOptions options;
+    options.baseUrl = svc.baseUrl();
+
+    std::size_t statuses = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        twitter::RestClient client(fake::fakeAuth(), options);
+        auto cursor = client.userTimeline(user.screenName);
+        while (auto status = cursor.next()) {
+            ++statuses;
+            bytes += status->size();
+        }
+    }
+    const auto walks = static_cast<double>(state.iterations());
+    state.counters["statuses_per_walk"] = static_cast<double>(statuses) / walks;
+    state.counters["connections_per_walk"] =
+        static_cast<double>(svc.connectionsFor("/1.1/statuses/user_timeline.json")) / walks;
+    state.counters["requests_per_walk"] = static_cast<double>(svc.requests().size()) / walks;
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(statuses));
+}
+BENCHMARK(BM_TimelineWalk3200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

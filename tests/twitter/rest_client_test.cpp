@@ -1,0 +1,226 @@
+// The REST client over real HTTP against the loopback fake, which checks every signature.
+
+#include "twitter/rest_client.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/fake_service.h"
+#include "twitter/curl_handles.h"
+#include "twitter/errors.h"
+
+namespace {
+
+using twitter::ApiError;
+
+constexpr const char* kTimelinePath = "/1.1/statuses/user_timeline.json";
+
+// Runs f, which must throw ApiError, and returns it.
+ApiError apiErrorFrom(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ApiError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no ApiError";
+    return ApiError(ApiError::Kind::Parse, "none");
+}
+
+std::vector<std::string> walk(twitter::TimelineCursor& cursor) {
+    std::vector<std::string> out;
+    while (auto status = cursor.next())
+        out.push_back(std::move(*status));
+    return out;
+}
+
+std::vector<std::string> jsonOf(const std::vector<fake::Tweet>& tweets, std::size_t n) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < n && i < tweets.size(); ++i)
+        out.push_back(fake::tweetJson(tweets[i]));
+    return out;
+}
+
+class RestClientTest : public ::testing::Test {
+  protected:
+    twitter::RestOptions options() const {
+        twitter::RestOptions o;
+        o.baseUrl = svc.baseUrl();
+        return o;
+    }
+
+    fake::FakeService svc;
+    fake::FakeUser user;  // PelloranDev, 1234 followers
+    twitter::RestClient client{fake::fakeAuth(), options()};
+};
+
+TEST_F(RestClientTest, LooksUpAUserByTheNameAsGiven) {
+    svc.addUser(user);
+    const twitter::User found = client.getUser("pellorandev");
+    EXPECT_EQ(found.screen_name, "PelloranDev");
+    EXPECT_EQ(found.followers_count, 1234);
+
+    (void)apiErrorFrom([&] { client.getUser("@Pelloran Dev+"); });
+    const auto requests = svc.requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_EQ(requests[1].params.find("screen_name")->second, "@Pelloran Dev+");
+    EXPECT_EQ(requests[1].userAgent, twitter::userAgent());
+    EXPECT_TRUE(requests[1].authorized);
+}
+
+TEST_F(RestClientTest, LookupFailuresCarryKindStatusAndTheServiceMessage) {
+    svc.addUser(user);
+    const twitter::Auth good = fake::fakeAuth();
+    const twitter::Auth wrongSecret = twitter::Auth(good.consumerKey(), "not-the-secret")
+                                          .withAccessToken(good.accessToken(), good.accessSecret());
+    int closedPort = 0;
+    {
+        const fake::FakeService gone;
+        closedPort = gone.port();
+    }
+    struct Row {
+        const char* name;
+        twitter::Auth auth;
+        std::string baseUrl;
+        std::string screenName;
+        ApiError::Kind kind;
+        long status;
+        int code;
+        std::string message;
+        std::string what;  // exact, or a prefix for transport errors
+    };
+    const Row rows[] = {
+        {"unknown user", good, svc.baseUrl(), "nobody", ApiError::Kind::Http, 404, 50,
+         "User not found.", "HTTP 404 from users/show: User not found. (code 50)"},
+        {"wrong credentials", wrongSecret, svc.baseUrl(), "PelloranDev", ApiError::Kind::Http, 401,
+         32, "Could not authenticate you.",
+         "HTTP 401 from users/show: Could not authenticate you. (code 32)"},
+        {"no server", good, "http://127.0.0.1:" + std::to_string(closedPort), "PelloranDev",
+         ApiError::Kind::Transport, 0, 0, "", "no answer from users/show: "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        twitter::RestOptions o;
+        o.baseUrl = row.baseUrl;
+        twitter::RestClient c(row.auth, o);
+        const ApiError e = apiErrorFrom([&] { c.getUser(row.screenName); });
+        EXPECT_EQ(e.kind(), row.kind);
+        EXPECT_EQ(e.httpStatus(), row.status);
+        EXPECT_EQ(e.serviceCode(), row.code);
+        EXPECT_EQ(e.serviceMessage(), row.message);
+        EXPECT_TRUE(std::string(e.what()).starts_with(row.what)) << e.what();
+        for (const std::string& secret : {row.auth.consumerSecret(), row.auth.accessSecret(),
+                                          row.auth.accessToken(), row.auth.consumerKey()}) {
+            EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos);
+        }
+    }
+}
+
+TEST_F(RestClientTest, WalksTheWholeTimelineInOrderOverOneConnectionUpToTheCap) {
+    const auto statuses = fake::makeTimeline(3300, user);
+    svc.setTimeline(user.screenName, {statuses, false, 0});
+
+    auto cursor = client.userTimeline("PelloranDev");
+    EXPECT_EQ(walk(cursor), jsonOf(statuses, 3200));
+    EXPECT_EQ(cursor.next(), std::nullopt);
+
+    const auto requests = svc.requests();
+    ASSERT_EQ(requests.size(), 17U);  // 16 full pages, then the empty one
+    EXPECT_EQ(requests[0].params.count("max_id"), 0U);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(requests[i].params.find("count")->second, "200");
+        EXPECT_EQ(requests[i].params.find("screen_name")->second, "PelloranDev");
+        if (i > 0) {
+            // ids are above 2^53: the lowest id seen minus one, exactly
+            const std::uint64_t lowest = std::stoull(statuses[i * 200 - 1].id);
+            EXPECT_EQ(requests[i].params.find("max_id")->second, std::to_string(lowest - 1));
+        }
+    }
+    EXPECT_EQ(svc.connectionsFor(kTimelinePath), 1U);
+}
+
+TEST_F(RestClientTest, AFailingPageThrowsAfterTheEarlierPagesWereDelivered) {
+    struct Row {
+        const char* name;
+        fake::FakeTimeline timeline;
+        std::size_t deliveredFirst;
+        long status;
+        int code;
+        std::string message;
+        std::string what;
+    };
+    const auto statuses = fake::makeTimeline(500, user);
+    const Row rows[] = {
+        {"500 on page 3",
+         {statuses, false, 3},
+         400,
+         500,
+         131,
+         "Internal error",
+         "HTTP 500 from statuses/user_timeline: Internal error (code 131)"},
+        {"protected account",
+         {statuses, true, 0},
+         0,
+         401,
+         0,
+         "Not authorized.",
+         "HTTP 401 from statuses/user_timeline: Not authorized."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        svc.setTimeline(user.screenName, row.timeline);
+        auto cursor = client.userTimeline(user.screenName);
+        std::vector<std::string> delivered;
+        const ApiError e = apiErrorFrom([&] {
+            while (auto s = cursor.next())
+                delivered.push_back(*s);
+        });
+        EXPECT_EQ(delivered, jsonOf(statuses, row.deliveredFirst));
+        EXPECT_EQ(e.kind(), ApiError::Kind::Http);
+        EXPECT_EQ(e.httpStatus(), row.status);
+        EXPECT_EQ(e.serviceCode(), row.code);
+        EXPECT_EQ(e.serviceMessage(), row.message);
+        EXPECT_EQ(std::string(e.what()), row.what);
+    }
+}
+
+TEST_F(RestClientTest, AStatusWithALoneSurrogateIsDeliveredRawAndTheOthersStillParse) {
+    auto statuses = fake::makeTimeline(205, user);
+    // The last of the first page, so the next max_id must come from its raw text.
+    statuses[199].text = "cut emoji ";
+    statuses[199].rawTextSuffix = "\\ud83d";
+    svc.setTimeline(user.screenName, {statuses, false, 0});
+
+    auto cursor = client.userTimeline(user.screenName);
+    const auto delivered = walk(cursor);
+    ASSERT_EQ(delivered, jsonOf(statuses, 205));
+    EXPECT_THROW((void)twitter::statusText(delivered[199]), std::exception);
+    EXPECT_EQ(twitter::statusText(delivered[198]), statuses[198].text);
+    EXPECT_EQ(twitter::statusText(delivered[200]), statuses[200].text);
+}
+
+TEST(StatusText, DecodesTheServiceEscapes) {
+    fake::Tweet t;
+    t.text = "caf\xC3\xA9 \xF0\x9F\x98\x80 \"q\" a/b\nline";
+    EXPECT_EQ(twitter::statusText(fake::tweetJson(t)), t.text);
+    EXPECT_THROW((void)twitter::statusText("{\"id\":1}"), std::exception);
+}
+
+TEST(RestClientTls, RefusesAnUntrustedCertificateAndAcceptsItsCa) {
+    fake::FakeService svc(fake::FakeService::Options{.https = true});
+    svc.addUser({});
+    twitter::RestOptions o;
+    o.baseUrl = svc.baseUrl();
+    {
+        twitter::RestClient untrusting(fake::fakeAuth(), o);
+        EXPECT_EQ(apiErrorFrom([&] { untrusting.getUser("PelloranDev"); }).kind(),
+                  ApiError::Kind::Transport);
+    }
+    o.caFile = svc.caFile();
+    twitter::RestClient trusting(fake::fakeAuth(), o);
+    EXPECT_EQ(trusting.getUser("PelloranDev").followers_count, 1234);
+    EXPECT_EQ(svc.requests().size(), 1U);  // the refused handshake never sent a request
+}
+
+}  // namespace

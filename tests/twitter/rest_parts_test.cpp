@@ -1,0 +1,79 @@
+// The pure pieces under the REST client: decimal ids, raw JSON scanning, error bodies.
+
+#include <gtest/gtest.h>
+
+#include "twitter/decimal_id.h"
+#include "twitter/json_scan.h"
+#include "twitter/service_error.h"
+
+namespace {
+
+TEST(DecimalId, DecrementsExactlyBeyondEveryMachineWidth) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"1", "0"},
+        {"10", "9"},
+        {"1000", "999"},
+        {"9007199254740993", "9007199254740992"},
+        {"1234567890123456789", "1234567890123456788"},
+        {"18446744073709551616", "18446744073709551615"},
+    };
+    for (const auto& [in, out] : rows)
+        EXPECT_EQ(twitter::decrementDecimalId(in), out) << in;
+    for (const char* bad : {"0", "", "12a", "007", "-1"})
+        EXPECT_THROW((void)twitter::decrementDecimalId(bad), std::invalid_argument) << bad;
+    EXPECT_TRUE(twitter::decimalIdLess("999", "1000"));
+    EXPECT_TRUE(twitter::decimalIdLess("1234567890123456788", "1234567890123456789"));
+    EXPECT_FALSE(twitter::decimalIdLess("1000", "1000"));
+}
+
+TEST(JsonScan, SplitsAnArrayIntoRawElementsWhateverTheyHold) {
+    using V = std::vector<std::string_view>;
+    EXPECT_EQ(twitter::splitJsonArray("[]"), V{});
+    EXPECT_EQ(twitter::splitJsonArray(" [ ] "), V{});
+    EXPECT_EQ(twitter::splitJsonArray(R"([{"a":"],\"[{"},  2 ,"x,y" , [1,[2]] ,{}])"),
+              (V{R"({"a":"],\"[{"})", "2", R"("x,y")", "[1,[2]]", "{}"}));
+    EXPECT_EQ(twitter::splitJsonArray(R"([{"t":"\ud83d"},{"t":"ok"}])"),
+              (V{R"({"t":"\ud83d"})", R"({"t":"ok"})"}));
+    for (const char* bad : {"", "{}", "[", "[1,", R"([{"a":"])", "[1 2]", "[1],", "[,]"})
+        EXPECT_THROW((void)twitter::splitJsonArray(bad), std::invalid_argument) << bad;
+}
+
+TEST(JsonScan, FindsATopLevelStringMemberOnly) {
+    const std::string_view status =
+        R"({"id":5,"user":{"id_str":"1"},"text":"a \"id_str\":\"2\"","id_str":"1234567890123456789"})";
+    EXPECT_EQ(twitter::topLevelStringMember(status, "id_str"), "1234567890123456789");
+    EXPECT_EQ(twitter::topLevelStringMember(R"({"id_str":7})", "id_str"), std::nullopt);
+    EXPECT_EQ(twitter::topLevelStringMember(R"({"id":1})", "id_str"), std::nullopt);
+    EXPECT_EQ(twitter::topLevelStringMember(R"({"id_str":"3)", "id_str"), std::nullopt);
+    EXPECT_EQ(twitter::topLevelStringMember("[1]", "id_str"), std::nullopt);
+}
+
+TEST(ServiceError, ReadsBothBodyShapesAndQuotesOnlyShortPlainText) {
+    struct Row {
+        long status;
+        std::string body;
+        int code;
+        std::string message;
+        std::string what;
+    };
+    const Row rows[] = {
+        {404, R"({"errors":[{"code":50,"message":"User not found."}]})", 50, "User not found.",
+         "HTTP 404 from users/show: User not found. (code 50)"},
+        {401, R"({"request":"\/1.1\/statuses\/user_timeline.json","error":"Not authorized."})", 0,
+         "Not authorized.", "HTTP 401 from users/show: Not authorized."},
+        {420, "Exceeded connect limit", 0, "", "HTTP 420 from users/show: Exceeded connect limit"},
+        {502, "<html><body>Bad gateway</body></html>", 0, "", "HTTP 502 from users/show"},
+        {503, "", 0, "", "HTTP 503 from users/show"},
+        {500, R"({"errors":"odd"})", 0, "", "HTTP 500 from users/show"},
+    };
+    for (const Row& row : rows) {
+        const twitter::ApiError e = twitter::httpError("users/show", row.status, row.body);
+        EXPECT_EQ(e.kind(), twitter::ApiError::Kind::Http);
+        EXPECT_EQ(e.httpStatus(), row.status);
+        EXPECT_EQ(e.serviceCode(), row.code);
+        EXPECT_EQ(e.serviceMessage(), row.message);
+        EXPECT_EQ(std::string(e.what()), row.what);
+    }
+}
+
+}  // namespace

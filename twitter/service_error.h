@@ -1,0 +1,23 @@
+#pragma once
+
+// Turns a failed request into an ApiError a person can read, e.g.
+// "HTTP 404 from users/show: User not found. (code 50)". Nothing of the request goes into it,
+// so no credential can.
+
+#include <string_view>
+
+#include "twitter/errors.h"
+
+namespace twitter {
+
+// An answer other than 200. The service's code and message come from either body shape,
+// {"errors":[{"code":..,"message":..}]} or {"error":".."}; a short plain-text body is quoted.
+ApiError httpError(std::string_view endpoint, long status, std::string_view body);
+
+// No answer at all; detail is libcurl's description.
+ApiError transportError(std::string_view endpoint, std::string_view detail);
+
+// A 200 whose body is not what the service sends.
+ApiError parseError(std::string_view endpoint, std::string_view detail);
+
+}  // namespace twitter
