@@ -284,9 +284,13 @@ Outcome StreamWorker::connectOnce(const std::string& track) {
                                                                : errorDetail);
     } else if (status != 0) {
         outcome.kind = Outcome::Kind::HttpError;
-        outcome.what = "the service answered " + t.statusLine;
+        // The body says why (a 420's is plain text); the reason phrase only when it is empty.
+        outcome.what = "the service answered HTTP " + std::to_string(status);
         if (const std::string text = oneLine(t.errorBody); !text.empty())
             outcome.what += ": " + text;
+        else if (const std::size_t sp = t.statusLine.find(' ', t.statusLine.find(' ') + 1);
+                 sp != std::string::npos)
+            outcome.what += " " + t.statusLine.substr(sp + 1);
     } else {
         outcome.kind = Outcome::Kind::NetworkError;
         outcome.what = "no answer from the service: " + (stalled ? stallText : errorDetail);

@@ -1,0 +1,562 @@
+// The filtered stream over real HTTP against the loopback fake of the service.
+
+#include "twitter/stream.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "support/fake_service.h"
+#include "support/fake_tweets.h"
+#include "twitter/curl_handles.h"
+
+namespace twitter {
+namespace {
+
+using namespace std::chrono_literals;
+using fake::StreamPlan;
+using fake::StreamStep;
+using std::chrono::milliseconds;
+
+// Re-checks cond until it holds or the time is up.
+bool eventually(const std::function<bool()>& cond, milliseconds timeout = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Keeps every message; an optional hook (set before filter) answers for it.
+class RecordingListener : public StreamListener {
+  public:
+    using Hook = std::function<std::optional<bool>(std::string_view)>;
+
+    std::optional<bool> on_data(std::string_view raw) override {
+        {
+            std::lock_guard lock(mutex_);
+            messages_.emplace_back(raw);
+        }
+        changed_.notify_all();
+        return hook ? hook(raw) : std::optional<bool>(true);
+    }
+
+    std::vector<std::string> messages() const {
+        std::lock_guard lock(mutex_);
+        return messages_;
+    }
+
+    bool waitForCount(std::size_t n, milliseconds timeout = 10s) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return messages_.size() >= n; });
+    }
+
+    Hook hook;
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<std::string> messages_;
+};
+
+// The injected back-off sleep: records each wait and returns at once, or (blocking) holds the
+// stream in its wait until the stream cancels it.
+class RecordingSleep {
+  public:
+    explicit RecordingSleep(bool blocking = false) : blocking_(blocking) {}
+
+    bool operator()(milliseconds wait, const std::function<bool()>& cancelled) {
+        {
+            std::lock_guard lock(mutex_);
+            waits_.push_back(wait.count());
+        }
+        changed_.notify_all();
+        if (!blocking_)
+            return true;
+        while (!cancelled())
+            std::this_thread::sleep_for(1ms);
+        return false;
+    }
+
+    std::vector<long long> waits() const {
+        std::lock_guard lock(mutex_);
+        return waits_;
+    }
+
+    bool waitForCount(std::size_t n, milliseconds timeout = 10s) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return waits_.size() >= n; });
+    }
+
+  private:
+    bool blocking_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<long long> waits_;
+};
+
+std::string tweet(int n) {
+    fake::Tweet t;
+    t.id = std::to_string(1234567890123456000 + n);
+    t.text = "tweet " + std::to_string(n) + " caf\xc3\xa9";
+    return fake::tweetJson(t);
+}
+
+StreamPlan plan(std::vector<StreamStep> steps, StreamPlan::End end = StreamPlan::End::Hold) {
+    StreamPlan p;
+    p.steps = std::move(steps);
+    p.end = end;
+    return p;
+}
+
+StreamPlan messagesPlan(std::vector<std::string> texts,
+                        StreamPlan::End end = StreamPlan::End::Hold) {
+    std::vector<StreamStep> steps;
+    for (std::string& text : texts)
+        steps.push_back(StreamStep::message(std::move(text)));
+    return plan(std::move(steps), end);
+}
+
+// One stream against one fake, torn down stream first.
+struct Harness {
+    explicit Harness(fake::FakeService::Options fakeOptions = {}, bool blockingSleep = false)
+        : fake(std::move(fakeOptions)), sleeper(blockingSleep) {}
+
+    StreamOptions options() {
+        StreamOptions o;
+        o.baseUrl = fake.baseUrl();
+        o.sleep = [this](milliseconds wait, const std::function<bool()>& cancelled) {
+            return sleeper(wait, cancelled);
+        };
+        return o;
+    }
+
+    Stream& start(StreamOptions o, Auth auth = fake::fakeAuth(), std::string track = "pelloran") {
+        stream = std::make_unique<Stream>(auth, listener, std::move(o));
+        stream->filter({std::move(track)});
+        return *stream;
+    }
+    Stream& start() { return start(options()); }
+
+    fake::FakeService fake;
+    RecordingSleep sleeper;
+    std::shared_ptr<RecordingListener> listener = std::make_shared<RecordingListener>();
+    std::unique_ptr<Stream> stream;
+};
+
+// A loopback port that refuses connections, or (listening) takes them and never says a word.
+class SilentPort {
+  public:
+    explicit SilentPort(bool listening) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
+            (listening && ::listen(fd_, 8) != 0))
+            throw std::runtime_error("cannot set up a loopback port");
+        port_ = ntohs(addr.sin_port);
+    }
+    ~SilentPort() {
+        for (int fd : accepted_)
+            ::close(fd);
+        ::close(fd_);
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+
+    std::string url(const char* scheme) const {
+        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
+    }
+
+    // Waits for a client and keeps its connection open, unanswered.
+    bool acceptOne() {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 10'000) != 1)
+            return false;
+        const int fd = ::accept(fd_, nullptr, nullptr);
+        if (fd >= 0)
+            accepted_.push_back(fd);
+        return fd >= 0;
+    }
+
+  private:
+    int fd_;
+    int port_ = 0;
+    std::vector<int> accepted_;
+};
+
+// --- Faults: what each one delivers, how long the stream waits, and whether it ends ----------
+
+struct FaultCase {
+    std::string name;
+    std::vector<StreamPlan> plans;  // the first connections
+    StreamPlan after;               // every later one
+    std::vector<std::string> expected;
+    std::vector<long long> waits;  // ms, as the injected sleep saw them
+    std::size_t connections;
+    bool ends = false;  // a final error: the stream stops by itself
+    milliseconds stallTimeout = 90s;
+};
+
+std::vector<FaultCase> faultCases() {
+    const std::string big = fake::tweetOfSize(2 * 1024 * 1024);
+    std::vector<FaultCase> cases = {
+        {"KeepAlivesAndNotices",
+         {},
+         plan({StreamStep::keepAlive(), StreamStep::message(fake::limitNotice(7)),
+               StreamStep::keepAlive(), StreamStep::keepAlive(),
+               StreamStep::message(fake::deleteNotice("1234567890123456789", "2244994945")),
+               StreamStep::message(tweet(1))}),
+         {fake::limitNotice(7), fake::deleteNotice("1234567890123456789", "2244994945"), tweet(1)},
+         {},
+         1},
+        {"SlowDrip",
+         {},
+         plan({StreamStep::drip(tweet(1), 3, 1ms), StreamStep::drip(tweet(2), 700, 5ms)}),
+         {tweet(1), tweet(2)},
+         {},
+         1},
+        {"TwoMegabyteMessage",
+         {},
+         messagesPlan({tweet(1), big, tweet(2)}),
+         {tweet(1), big, tweet(2)},
+         {},
+         1},
+        {"CleanDropReconnectsAtOnce",
+         {messagesPlan({tweet(1), tweet(2), tweet(3)}, StreamPlan::End::Close)},
+         messagesPlan({tweet(4), tweet(5)}),
+         {tweet(1), tweet(2), tweet(3), tweet(4), tweet(5)},
+         {},
+         2},
+        {"DropMidMessageDeliversNoPart",
+         {plan({StreamStep::message(tweet(1)), StreamStep::message(tweet(2)),
+                StreamStep::partial(tweet(3), 40)})},
+         messagesPlan({tweet(3), tweet(4)}),
+         {tweet(1), tweet(2), tweet(3), tweet(4)},
+         {},
+         2},
+        {"DropBetweenCrAndLf",
+         {plan({StreamStep::message(tweet(1)), StreamStep::partial(tweet(2) + "\r", 10'000)})},
+         messagesPlan({tweet(2)}),
+         {tweet(1), tweet(2)},
+         {},
+         2},
+        {"StallIsADrop",
+         {messagesPlan({tweet(1)}, StreamPlan::End::Stall)},
+         messagesPlan({tweet(2)}),
+         {tweet(1), tweet(2)},
+         {},
+         2,
+         false,
+         300ms},
+        {"AcceptedAndDroppedBeforeAnyByteBacksOff",
+         {plan({}, StreamPlan::End::Close), plan({}, StreamPlan::End::Close),
+          plan({}, StreamPlan::End::Close)},
+         messagesPlan({tweet(1)}),
+         {tweet(1)},
+         {250, 500},
+         4},
+        {"EnhanceYourCalm420",
+         {StreamPlan::refuse(420), StreamPlan::refuse(420)},
+         messagesPlan({tweet(1)}),
+         {tweet(1)},
+         {60'000, 120'000},
+         3},
+        {"TooManyRequests429",
+         {StreamPlan::refuse(429), StreamPlan::refuse(429), StreamPlan::refuse(429)},
+         messagesPlan({tweet(1)}),
+         {tweet(1)},
+         {60'000, 120'000, 240'000},
+         4},
+        {"ServiceUnavailable503",
+         {StreamPlan::refuse(503), StreamPlan::refuse(503), StreamPlan::refuse(503)},
+         messagesPlan({tweet(1)}),
+         {tweet(1)},
+         {5'000, 10'000, 20'000},
+         4},
+    };
+    for (int status : {401, 403, 404, 406, 413, 416}) {
+        cases.push_back({"Final" + std::to_string(status),
+                         {StreamPlan::refuse(status)},
+                         messagesPlan({tweet(1)}),
+                         {},
+                         {},
+                         1,
+                         true});
+    }
+    return cases;
+}
+
+class StreamFault : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(StreamFault, DeliversEveryCompleteMessageOnceAndWaitsAsDocumented) {
+    const FaultCase& c = GetParam();
+    Harness h;
+    h.fake.setStreamPlans(c.plans, c.after);
+    StreamOptions o = h.options();
+    o.stallTimeout = c.stallTimeout;
+    Stream& stream = h.start(std::move(o));
+    if (c.ends) {
+        EXPECT_TRUE(eventually([&] { return !stream.running(); }));
+    } else {
+        EXPECT_TRUE(h.listener->waitForCount(c.expected.size()));
+        EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.streamConnections() >= c.connections; }));
+        EXPECT_TRUE(stream.running());
+    }
+    stream.disconnect();
+    EXPECT_FALSE(stream.running());
+    // Compared whole, so a duplicate, a joined pair or a fragment shows as a difference.
+    const std::vector<std::string> got = h.listener->messages();
+    EXPECT_EQ(got.size(), c.expected.size());
+    EXPECT_TRUE(got == c.expected);
+    EXPECT_EQ(h.sleeper.waits(), c.waits);
+    EXPECT_EQ(h.fake.streamConnections(), c.connections);
+    EXPECT_EQ(h.fake.authFailures(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, StreamFault, testing::ValuesIn(faultCases()),
+                         [](const testing::TestParamInfo<FaultCase>& row) {
+                             return row.param.name;
+                         });
+
+// --- The request -------------------------------------------------------------------------------
+
+TEST(StreamRequest, SignedPostWithTheTrackPhraseExactlyAsTyped) {
+    Harness h;
+    h.fake.setStreamPlans({}, messagesPlan({tweet(1)}));
+    const std::string typed = "#Caf\xc3\xa9 @who? a+b&c=d, 100%";
+    Stream& stream = h.start(h.options(), fake::fakeAuth(), typed);
+    ASSERT_TRUE(h.listener->waitForCount(1));
+    stream.disconnect();
+    EXPECT_EQ(h.fake.trackPhrases(), std::vector<std::string>{typed});
+    const std::vector<fake::RequestRecord> requests = h.fake.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].path, "/1.1/statuses/filter.json");
+    EXPECT_EQ(requests[0].userAgent, userAgent());
+    EXPECT_TRUE(requests[0].authorized);
+}
+
+TEST(StreamRequest, WrongSecretIsRefusedAndEndsTheStream) {
+    Harness h;
+    const Auth good = fake::fakeAuth();
+    const Auth wrong = Auth(good.consumerKey(), good.consumerSecret() + "x")
+                           .withAccessToken(good.accessToken(), good.accessSecret());
+    Stream& stream = h.start(h.options(), wrong);
+    EXPECT_TRUE(eventually([&] { return !stream.running(); }));
+    EXPECT_EQ(h.fake.authFailures(), 1u);
+    EXPECT_TRUE(h.listener->messages().empty());
+    EXPECT_TRUE(h.sleeper.waits().empty());
+}
+
+TEST(StreamRequest, NetworkErrorsBackOffLinearly) {
+    Harness h;
+    const SilentPort refusing(false);
+    StreamOptions o = h.options();
+    o.baseUrl = refusing.url("http");
+    Stream& stream = h.start(std::move(o));
+    ASSERT_TRUE(h.sleeper.waitForCount(4));
+    stream.disconnect();
+    const std::vector<long long> waits = h.sleeper.waits();
+    EXPECT_EQ(std::vector<long long>(waits.begin(), waits.begin() + 4),
+              (std::vector<long long>{250, 500, 750, 1000}));
+}
+
+// --- TLS -----------------------------------------------------------------------------------------
+
+TEST(StreamTls, TrustedCertificateCarriesTheStream) {
+    Harness h({.https = true});
+    h.fake.setStreamPlans({}, messagesPlan({tweet(1)}));
+    StreamOptions o = h.options();
+    o.caFile = h.fake.caFile();
+    Stream& stream = h.start(std::move(o));
+    EXPECT_TRUE(h.listener->waitForCount(1));
+    stream.disconnect();
+    EXPECT_EQ(h.listener->messages(), std::vector<std::string>{tweet(1)});
+}
+
+TEST(StreamTls, UntrustedCertificateIsRefused) {
+    Harness h({.https = true});
+    h.fake.setStreamPlans({}, messagesPlan({tweet(1)}));
+    Stream& stream = h.start();  // the system's store does not know the fake's certificate
+    ASSERT_TRUE(h.sleeper.waitForCount(1));
+    stream.disconnect();
+    EXPECT_TRUE(h.listener->messages().empty());
+    EXPECT_EQ(h.fake.streamConnections(), 0u);  // no request got through the handshake
+    EXPECT_EQ(h.sleeper.waits().front(), 250);
+}
+
+// --- What standard error says --------------------------------------------------------------------
+
+TEST(StreamReport, OneLinePerFailureReconnectAndGiveUpWithoutCredentials) {
+    Harness h;
+    h.fake.setStreamPlans({StreamPlan::refuse(420), StreamPlan::refuse(503)},
+                          StreamPlan::refuse(401));
+    testing::internal::CaptureStderr();
+    Stream& stream = h.start();
+    const bool ended = eventually([&] { return !stream.running(); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ended);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(err.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 6u) << err;
+    EXPECT_NE(lines[0].find("420"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("Exceeded connect limit"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("reconnecting in 1 min"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("503"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("reconnecting in 5 s"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("401"), std::string::npos) << lines[4];
+    EXPECT_NE(lines[5].find("giving up"), std::string::npos) << lines[5];
+    const Auth auth = fake::fakeAuth();
+    for (const std::string& secret :
+         {auth.consumerKey(), auth.consumerSecret(), auth.accessToken(), auth.accessSecret()})
+        EXPECT_EQ(err.find(secret), std::string::npos);
+    EXPECT_EQ(err.find("oauth_"), std::string::npos);
+}
+
+// --- disconnect ----------------------------------------------------------------------------------
+
+// Far above what disconnect takes; only there so that a hang fails instead of blocking.
+constexpr milliseconds promptly = 2s;
+
+milliseconds timed(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+struct DisconnectCase {
+    std::string name;
+    // Starts the stream and returns once it is in the state; false if it never got there.
+    std::function<bool(Harness&, std::unique_ptr<SilentPort>&)> reach;
+    bool blockingSleep = false;
+};
+
+std::vector<DisconnectCase> disconnectCases() {
+    const auto silent = [](const char* scheme) {
+        return [scheme](Harness& h, std::unique_ptr<SilentPort>& port) {
+            port = std::make_unique<SilentPort>(true);
+            StreamOptions o = h.options();
+            o.baseUrl = port->url(scheme);
+            h.start(std::move(o));
+            return port->acceptOne();
+        };
+    };
+    return {
+        {"Reading",
+         [](Harness& h, std::unique_ptr<SilentPort>&) {
+             h.fake.setStreamPlans({}, messagesPlan({tweet(1)}));
+             h.start();
+             return h.listener->waitForCount(1);
+         }},
+        {"Stalled",
+         [](Harness& h, std::unique_ptr<SilentPort>&) {
+             h.fake.setStreamPlans({}, messagesPlan({tweet(1)}, StreamPlan::End::Stall));
+             h.start();
+             return h.listener->waitForCount(1);
+         }},
+        {"AwaitingTheAnswer", silent("http")},
+        {"InTheTlsHandshake", silent("https")},
+        {"WaitingToReconnect",
+         [](Harness& h, std::unique_ptr<SilentPort>&) {
+             h.fake.setStreamPlans({}, StreamPlan::refuse(503));
+             h.start();
+             return h.sleeper.waitForCount(1);
+         },
+         true},
+        {"WaitingInTheBuiltInSleep",
+         [](Harness& h, std::unique_ptr<SilentPort>&) {
+             h.fake.setStreamPlans({}, StreamPlan::refuse(503));
+             StreamOptions o = h.options();
+             o.sleep = nullptr;  // the stream's own 5 s back-off
+             h.start(std::move(o));
+             return h.fake.waitFor([&] { return h.fake.streamConnections() == 1; });
+         }},
+    };
+}
+
+class StreamDisconnect : public testing::TestWithParam<DisconnectCase> {};
+
+TEST_P(StreamDisconnect, EndsConnectionAndThreadPromptly) {
+    const DisconnectCase& c = GetParam();
+    Harness h({}, c.blockingSleep);
+    std::unique_ptr<SilentPort> port;
+    ASSERT_TRUE(c.reach(h, port));
+    EXPECT_TRUE(h.stream->running());
+    EXPECT_LT(timed([&] { h.stream->disconnect(); }), promptly);
+    EXPECT_FALSE(h.stream->running());
+    EXPECT_LT(timed([&] { h.stream->disconnect(); }), promptly);  // again: nothing left to do
+    EXPECT_LE(h.fake.streamConnections(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, StreamDisconnect, testing::ValuesIn(disconnectCases()),
+                         [](const testing::TestParamInfo<DisconnectCase>& row) {
+                             return row.param.name;
+                         });
+
+TEST(StreamDisconnectFrom, InsideTheListenerStopsAfterThatMessage) {
+    Harness h;
+    h.fake.setStreamPlans({}, plan({StreamStep::flood(tweet(1), 100)}));
+    Stream* self = nullptr;
+    h.listener->hook = [&self](std::string_view) -> std::optional<bool> {
+        self->disconnect();
+        self->disconnect();
+        return true;
+    };
+    self = &h.start();
+    EXPECT_TRUE(eventually([&] { return !self->running(); }));
+    EXPECT_EQ(h.listener->messages().size(), 1u);
+    EXPECT_EQ(h.fake.streamConnections(), 1u);
+}
+
+TEST(StreamDisconnectFrom, ListenerAnsweringFalseEndsTheStream) {
+    Harness h;
+    h.fake.setStreamPlans({}, plan({StreamStep::flood(tweet(1), 100)}));
+    int seen = 0;  // only the stream's thread touches it
+    h.listener->hook = [&seen](std::string_view) -> std::optional<bool> {
+        return ++seen < 3 ? std::optional<bool>() : std::optional<bool>(false);
+    };
+    Stream& stream = h.start();
+    EXPECT_TRUE(eventually([&] { return !stream.running(); }));
+    EXPECT_EQ(h.listener->messages().size(), 3u);
+    EXPECT_EQ(h.fake.streamConnections(), 1u);
+}
+
+TEST(StreamDisconnectFrom, SeveralThreadsAtOnce) {
+    Harness h;
+    h.fake.setStreamPlans({}, messagesPlan({tweet(1)}));
+    Stream& stream = h.start();
+    ASSERT_TRUE(h.listener->waitForCount(1));
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 4; ++i)
+        callers.emplace_back([&] { stream.disconnect(); });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_FALSE(stream.running());
+}
+
+TEST(StreamDisconnectFrom, BeforeFilterLeavesNothingToRun) {
+    Harness h;
+    Stream stream(fake::fakeAuth(), h.listener, h.options());
+    stream.disconnect();
+    stream.filter({"pelloran"});
+    EXPECT_FALSE(stream.running());
+    EXPECT_EQ(h.fake.streamConnections(), 0u);
+}
+
+}  // namespace
+}  // namespace twitter
