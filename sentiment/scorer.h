@@ -1,0 +1,23 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "sentiment/word_table.h"
+
+namespace sentiment {
+
+struct Token {
+    std::string_view lower;  // the token's text, lower-cased
+    const WordInfo* word;    // nullptr for a word the analyser does not know
+    bool allCaps;            // has cased letters, all of them capitals
+};
+
+// The compound score in [-1, 1] of a tokenised text: the valence rules per token, the "but"
+// rule, emphasis from the exclamation and question marks of `text`, then x / sqrt(x² + 15),
+// rounded to four decimals. Exactly 0 when the valences sum to 0. `valences` is scratch space.
+double compoundScore(std::span<const Token> tokens, std::string_view text,
+                     std::vector<double>& valences);
+
+}  // namespace sentiment

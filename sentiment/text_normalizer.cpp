@@ -1,0 +1,247 @@
+#include "sentiment/text_normalizer.h"
+
+#include <optional>
+
+#include "sentiment/emoji_descriptions.h"
+
+namespace sentiment {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// The closing quote of the JSON string is still on the text; an escaped quote (\") is part of
+// the text, and an odd run of backslashes before the last quote means it is escaped.
+std::string_view withoutTrailingQuote(std::string_view raw) noexcept {
+    if (raw.empty() || raw.back() != '"') {
+        return raw;
+    }
+    std::size_t backslashes = 0;
+    while (backslashes + 1 < raw.size() && raw[raw.size() - 2 - backslashes] == '\\') {
+        ++backslashes;
+    }
+    return backslashes % 2 == 0 ? raw.substr(0, raw.size() - 1) : raw;
+}
+
+std::optional<char32_t> hex4(std::string_view s, std::size_t at) noexcept {
+    if (at + 4 > s.size()) {
+        return std::nullopt;
+    }
+    char32_t value = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+        const char c = s[k];
+        char32_t digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<char32_t>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<char32_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<char32_t>(c - 'A' + 10);
+        } else {
+            return std::nullopt;
+        }
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+struct Decoded {
+    char32_t codePoint;
+    std::size_t length;  // bytes consumed; 0 when the input does not decode
+};
+
+// A JSON escape starting at the backslash s[at].
+Decoded decodeEscape(std::string_view s, std::size_t at) noexcept {
+    if (at + 1 >= s.size()) {
+        return {0, 0};
+    }
+    switch (s[at + 1]) {
+        case '"':
+            return {U'"', 2};
+        case '\\':
+            return {U'\\', 2};
+        case '/':
+            return {U'/', 2};
+        case 'b':
+            return {U'\b', 2};
+        case 'f':
+            return {U'\f', 2};
+        case 'n':
+            return {U'\n', 2};
+        case 'r':
+            return {U'\r', 2};
+        case 't':
+            return {U'\t', 2};
+        case 'u':
+            break;
+        default:
+            return {0, 0};
+    }
+    const std::optional<char32_t> unit = hex4(s, at + 2);
+    if (!unit) {
+        return {0, 0};
+    }
+    if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+        if (at + 7 < s.size() && s[at + 6] == '\\' && s[at + 7] == 'u') {
+            const std::optional<char32_t> low = hex4(s, at + 8);
+            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
+                return {0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00), 12};
+            }
+        }
+        return {kReplacement, 6};
+    }
+    if (*unit >= 0xDC00 && *unit <= 0xDFFF) {
+        return {kReplacement, 6};
+    }
+    return {*unit, 6};
+}
+
+// A well-formed UTF-8 sequence starting at s[at] (a byte >= 0x80).
+Decoded decodeUtf8(std::string_view s, std::size_t at) noexcept {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1Fu, min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0Fu, min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07u, min = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (at + length > s.size()) {
+        return {0, 0};
+    }
+    for (std::size_t k = at + 1; k < at + length; ++k) {
+        if ((byte(k) & 0xC0u) != 0x80u) {
+            return {0, 0};
+        }
+        cp = (cp << 6) | (byte(k) & 0x3Fu);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        return {0, 0};
+    }
+    return {cp, length};
+}
+
+void appendUtf8(char32_t cp, std::string& out) {
+    const auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
+    if (cp < 0x80) {
+        put(cp);
+    } else if (cp < 0x800) {
+        put(0xC0 | (cp >> 6));
+        put(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        put(0xE0 | (cp >> 12));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    } else {
+        put(0xF0 | (cp >> 18));
+        put(0x80 | ((cp >> 12) & 0x3F));
+        put(0x80 | ((cp >> 6) & 0x3F));
+        put(0x80 | (cp & 0x3F));
+    }
+}
+
+bool isUnicodeSpace(char32_t cp) noexcept {
+    return cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) ||
+           cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+}
+
+void appendCodePoint(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+        return;
+    }
+    // Tweets write "don’t" and “great”; the rules and the lexicon know the ASCII forms.
+    switch (cp) {
+        case 0x2018:
+        case 0x2019:
+        case 0x02BC:
+            out.push_back('\'');
+            return;
+        case 0x201C:
+        case 0x201D:
+            out.push_back('"');
+            return;
+        case 0x2026:
+            out.append("...");
+            return;
+        default:
+            break;
+    }
+    if (isUnicodeSpace(cp)) {
+        out.push_back(' ');
+    } else if (const std::string_view words = emojiDescription(cp); !words.empty()) {
+        // Blanks around, so an emoji glued to a word does not hide the word.
+        out.push_back(' ');
+        out.append(words);
+        out.push_back(' ');
+    } else if (isEmojiModifier(cp)) {
+        // dropped
+    } else if (isPictograph(cp)) {
+        out.push_back(' ');
+    } else {
+        appendUtf8(cp, out);
+    }
+}
+
+// Twitter escapes these three in tweet texts ("&lt;3").
+std::size_t decodeEntity(std::string_view s, std::size_t at, std::string& out) {
+    const std::string_view rest = s.substr(at);
+    if (rest.starts_with("&amp;")) {
+        out.push_back('&');
+        return 5;
+    }
+    if (rest.starts_with("&lt;")) {
+        out.push_back('<');
+        return 4;
+    }
+    if (rest.starts_with("&gt;")) {
+        out.push_back('>');
+        return 4;
+    }
+    out.push_back('&');
+    return 1;
+}
+
+}  // namespace
+
+void normalizeText(std::string_view raw, std::string& out) {
+    const std::string_view text = withoutTrailingQuote(raw);
+    out.clear();
+    out.reserve(text.size() + 32);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '\\') {
+            const Decoded d = decodeEscape(text, at);
+            if (d.length == 0) {
+                out.push_back(c);
+                ++at;
+            } else {
+                appendCodePoint(d.codePoint, out);
+                at += d.length;
+            }
+        } else if (c == '&') {
+            at += decodeEntity(text, at, out);
+        } else if (static_cast<unsigned char>(c) < 0x80) {
+            out.push_back(c);
+            ++at;
+        } else {
+            const Decoded d = decodeUtf8(text, at);
+            if (d.length == 0) {
+                out.push_back(c);
+                ++at;
+            } else {
+                appendCodePoint(d.codePoint, out);
+                at += d.length;
+            }
+        }
+    }
+}
+
+}  // namespace sentiment
