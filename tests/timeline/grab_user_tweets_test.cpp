@@ -1,0 +1,287 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/progress_bar.h"
+#include "app/state.h"
+#include "timeline/grab_user_tweets.h"
+#include "timeline_env.h"
+#include "twitter/errors.h"
+
+namespace pelloran::test {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+using ExportTest = TimelineEnv;
+
+std::vector<std::string> screenNamesAsked(const fake::FakeService& service,
+                                          const std::string& path) {
+    std::vector<std::string> names;
+    for (const fake::RequestRecord& r : service.requests()) {
+        if (r.path == path) {
+            const auto it = r.params.find("screen_name");
+            names.push_back(it == r.params.end() ? "<none>" : it->second);
+        }
+    }
+    return names;
+}
+
+const std::string kShow = "/1.1/users/show.json";
+const std::string kTimeline = "/1.1/statuses/user_timeline.json";
+
+struct FileCase {
+    const char* label;
+    std::vector<std::string> statuses;  // as the walk delivers them
+    std::string file;                   // the whole timeline file afterwards
+    std::vector<std::string> out;       // console lines
+    QString counter;                    // userTweetCount afterwards
+    QString display;                    // tDisplay2 afterwards
+};
+
+TEST_F(ExportTest, WritesOneBlockAndShowsProgress) {
+    const std::string bad = kUnwritable;
+    const std::vector<FileCase> cases = {
+        {"no statuses",
+         {},
+         "Twitter Username: PelloranDev\n# of Followers: 1234\n\n\n\n"
+         "Total Number of Tweets saved: 0\n",
+         {},
+         "",
+         ""},
+        {"several statuses, in the walk's order, UTF-8",
+         {"First post", "Caf\u00e9 \u2615 na\u00efve \U0001F600", "a <b> & \"c\" \\ / d"},
+         "Twitter Username: PelloranDev\n# of Followers: 1234\n\n"
+         "Tweet: First post\n"
+         "Tweet: Caf\xc3\xa9 \xe2\x98\x95 na\xc3\xafve \xf0\x9f\x98\x80\n"
+         "Tweet: a <b> & \"c\" \\ / d\n"
+         "\n\nTotal Number of Tweets saved: 3\n",
+         {"First post", "1", "Caf\u00e9 \u2615 na\u00efve \U0001F600", "2", "a <b> & \"c\" \\ / d",
+          "3"},
+         "Tweets saved: 3",
+         "a <b> & \"c\" \\ / d"},
+        {"texts with line breaks span several lines",
+         {"one\ntwo\n\nthree", "after"},
+         "Twitter Username: PelloranDev\n# of Followers: 1234\n\n"
+         "Tweet: one\ntwo\n\nthree\n"
+         "Tweet: after\n"
+         "\n\nTotal Number of Tweets saved: 2\n",
+         {"one\ntwo\n\nthree", "1", "after", "2"},
+         "Tweets saved: 2",
+         "after"},
+        {"an unwritable status in the middle fails alone",
+         {"before", bad, "after"},
+         "Twitter Username: PelloranDev\n# of Followers: 1234\n\n"
+         "Tweet: before\n"
+         "Tweet: after\n"
+         "\n\nTotal Number of Tweets saved: 2\n",
+         {"before", "1", "key error", "after", "2"},
+         "Tweets saved: 2",
+         "after"},
+        {"an unwritable last status leaves the counter as set before its write",
+         {"before", bad},
+         "Twitter Username: PelloranDev\n# of Followers: 1234\n\n"
+         "Tweet: before\n"
+         "\n\nTotal Number of Tweets saved: 1\n",
+         {"before", "1", "key error"},
+         "Tweets saved: 1",
+         "before"},
+        {"every status unwritable still ends with the total",
+         {bad, bad},
+         "Twitter Username: PelloranDev\n# of Followers: 1234\n\n\n\n"
+         "Total Number of Tweets saved: 0\n",
+         {"key error", "key error"},
+         "Tweets saved: 0",
+         ""},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(timelinePath());
+        userTweetCount.set({});
+        tDisplay2.set({});
+        setStatuses(c.statuses);
+        const std::size_t linesBefore = console_.out().size();
+        processingBar()->set(42);
+
+        const auto box = exportAs(QString::fromLatin1(kAccount));
+
+        EXPECT_EQ(fileBytes(), c.file);
+        const std::vector<std::string> out = console_.out();
+        EXPECT_THAT(
+            std::vector<std::string>(out.begin() + static_cast<long>(linesBefore), out.end()),
+            ElementsAreArray(c.out));
+        EXPECT_EQ(userTweetCount.get(), c.counter);
+        EXPECT_EQ(tDisplay2.get(), c.display);
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->title, QStringLiteral("Target User "));
+        EXPECT_EQ(box->text, QStringLiteral("All posts saved"));
+        EXPECT_EQ(box->icon, QMessageBox::Information);
+        EXPECT_EQ(processingBar()->get(), 0);
+        EXPECT_FALSE(timelineFileOpen());
+    }
+}
+
+TEST_F(ExportTest, AppendsABlockPerExportAfterWhatTheFileHeld) {
+    std::ofstream(timelinePath()) << "kept line\n";
+    setStatuses({"one", "two"});
+    exportAs(QString::fromLatin1(kAccount));
+    setStatuses({});
+    exportAs(QString::fromLatin1(kAccount));
+
+    EXPECT_EQ(fileBytes(), "kept line\n" + block({"one", "two"}, 2) + block({}, 0));
+    // An export without statuses leaves the counter and the display as the last one left them.
+    EXPECT_EQ(userTweetCount.get(), QStringLiteral("Tweets saved: 2"));
+    EXPECT_EQ(tDisplay2.get(), QStringLiteral("two"));
+}
+
+TEST_F(ExportTest, AsksForTheNameAsTypedAndWritesTheLookedUpScreenName) {
+    setStatuses({"hello"});
+    exportAs(QStringLiteral("pellorandev"));
+
+    EXPECT_EQ(fileBytes(), block({"hello"}, 1));
+    EXPECT_THAT(screenNamesAsked(service_, kShow), ElementsAre("pellorandev"));
+    EXPECT_THAT(screenNamesAsked(service_, kTimeline), AllOf(Not(IsEmpty()), Each("pellorandev")));
+}
+
+struct LookupFailure {
+    const char* label;
+    QString name;
+    enum { Fine, WrongCredentials, NoServer } setup;
+    twitter::ApiError::Kind kind;
+    long httpStatus;
+};
+
+TEST_F(ExportTest, AFailedLookupWritesNothing) {
+    const std::vector<LookupFailure> cases = {
+        {"unknown account", "NoSuchAccount", LookupFailure::Fine, twitter::ApiError::Kind::Http,
+         404},
+        {"a leading @ is sent along", "@PelloranDev", LookupFailure::Fine,
+         twitter::ApiError::Kind::Http, 404},
+        {"an empty name is sent along", "", LookupFailure::Fine, twitter::ApiError::Kind::Http,
+         404},
+        {"credentials refused", "PelloranDev", LookupFailure::WrongCredentials,
+         twitter::ApiError::Kind::Http, 401},
+        {"no server", "PelloranDev", LookupFailure::NoServer, twitter::ApiError::Kind::Transport,
+         0},
+    };
+    const std::string live = timelineService.baseUrl;
+    std::string closed;
+    {
+        fake::FakeService gone;
+        closed = gone.baseUrl();
+    }
+    for (const LookupFailure& c : cases) {
+        SCOPED_TRACE(c.label);
+        timelineService.baseUrl = c.setup == LookupFailure::NoServer ? closed : live;
+        auth = std::make_shared<const twitter::Auth>(
+            c.setup == LookupFailure::WrongCredentials
+                ? twitter::Auth("wrong key", "wrong secret").withAccessToken("t", "s")
+                : fake::fakeAuth());
+        setStatuses({"never written"});
+        processingBar()->set(42);
+        const std::size_t asked = screenNamesAsked(service_, kShow).size();
+        MessageBoxCatcher catcher;
+
+        try {
+            GrabUserTweets(c.name);
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const twitter::ApiError& e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.httpStatus(), c.httpStatus);
+        }
+
+        if (c.setup == LookupFailure::Fine) {
+            EXPECT_EQ(screenNamesAsked(service_, kShow).back(), c.name.toStdString());
+        }
+        EXPECT_EQ(screenNamesAsked(service_, kShow).size() - asked,
+                  c.setup == LookupFailure::NoServer ? 0u : 1u);
+        EXPECT_THAT(screenNamesAsked(service_, kTimeline), IsEmpty());
+        EXPECT_EQ(fileBytes(), "<missing>");
+        EXPECT_THAT(console_.out(), IsEmpty());
+        EXPECT_EQ(processingBar()->get(), 42);
+        EXPECT_FALSE(catcher.seen().has_value());
+    }
+}
+
+TEST_F(ExportTest, WithoutADestinationFailsAfterTheLookupAndWritesNothing) {
+    filename.clear();
+    setStatuses({"never written"});
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
+
+    EXPECT_THROW(GrabUserTweets(QString::fromLatin1(kAccount)), std::runtime_error);
+
+    EXPECT_TRUE(QDir(dir_.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QDir::setCurrent(cwd);
+    EXPECT_THAT(screenNamesAsked(service_, kShow), ElementsAre(kAccount));
+    EXPECT_THAT(screenNamesAsked(service_, kTimeline), IsEmpty());
+    EXPECT_THAT(console_.out(), IsEmpty());
+}
+
+struct WalkFailure {
+    const char* label;
+    bool isProtected;
+    int failOnPage;
+    long httpStatus;
+    std::size_t linesKept;
+    long long bar;  // 42 was set before the export
+};
+
+TEST_F(ExportTest, AFailedWalkKeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
+    const std::vector<WalkFailure> cases = {
+        {"server error on the second page", false, 2, 500, 200, 10},
+        {"server error on the first page", false, 1, 500, 0, 42},
+        {"protected account", true, 0, 401, 0, 42},
+    };
+    for (const WalkFailure& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(timelinePath());
+        fake::FakeUser user;
+        user.screenName = kAccount;
+        fake::FakeTimeline timeline;
+        timeline.statuses = fake::makeTimeline(250, user);
+        std::vector<std::string> kept;
+        for (std::size_t i = 0; i < timeline.statuses.size(); ++i) {
+            timeline.statuses[i].text = "status " + std::to_string(i);
+            if (i < c.linesKept)
+                kept.push_back(timeline.statuses[i].text);
+        }
+        timeline.isProtected = c.isProtected;
+        timeline.failOnPage = c.failOnPage;
+        setTimeline(timeline);
+        processingBar()->set(42);
+        MessageBoxCatcher catcher;
+
+        try {
+            GrabUserTweets(QString::fromLatin1(kAccount));
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const twitter::ApiError& e) {
+            EXPECT_EQ(e.httpStatus(), c.httpStatus);
+            if (c.isProtected) {
+                EXPECT_EQ(e.serviceMessage(), "Not authorized.");
+                EXPECT_THAT(e.what(), HasSubstr("Not authorized."));
+            }
+        }
+
+        std::string header = block(kept, 0);
+        header.resize(header.find("\n\nTotal"));
+        EXPECT_EQ(fileBytes(), header);
+        EXPECT_FALSE(timelineFileOpen());
+        EXPECT_EQ(processingBar()->get(), c.bar);
+        EXPECT_FALSE(catcher.seen().has_value());
+    }
+}
+
+}  // namespace
+}  // namespace pelloran::test

@@ -1,0 +1,125 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "app/main_view.h"
+#include "app/progress_bar.h"
+#include "app/state.h"
+#include "support/save_dialog_stub.h"
+#include "timeline/page3.h"
+#include "timeline_env.h"
+
+namespace pelloran::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// The whole job through the window: the user page's own widgets against the loopback fake.
+class UserPage : public TimelineEnv {
+  protected:
+    UserPage() {
+        window_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+        QTest::mouseClick(window_->userTweetsButton(), Qt::LeftButton);
+        page_ = window_->mainView()->page3();
+        filename.clear();
+    }
+
+    void chooseDestination() {
+        SaveDialogStub dialog(QString::fromStdString(base()));
+        QTest::mouseClick(page_->getDest()->button(), Qt::LeftButton);
+    }
+
+    // Presses Run; returns what the closing message showed, if one came.
+    std::optional<MessageBoxCatcher::Seen> run() {
+        MessageBoxCatcher catcher;
+        QTest::mouseClick(page_->run(), Qt::LeftButton);
+        return catcher.seen();
+    }
+
+    long long startedLines() const {
+        const std::vector<std::string> out = console_.out();
+        return std::count(out.begin(), out.end(), "started");
+    }
+
+    Page3* page_ = nullptr;
+};
+
+TEST_F(UserPage, ExportsTheTypedAccountToTheChosenDestination) {
+    setStatuses({"first", "second", "third"});
+    chooseDestination();
+    QTest::keyClicks(page_->myDestination(), kAccount);
+
+    const auto box = run();
+
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->title, QStringLiteral("Target User "));
+    EXPECT_EQ(box->text, QStringLiteral("All posts saved"));
+    EXPECT_EQ(fileBytes(), block({"first", "second", "third"}, 3));
+    EXPECT_EQ(page_->tweetCounter()->text(), QStringLiteral("Tweets saved: 3"));
+    EXPECT_EQ(page_->tweetDisplay2()->text(), QStringLiteral("third"));
+    EXPECT_EQ(window_->processingBar()->get(), 0);
+    EXPECT_EQ(window_->processingBar()->value(), 0);
+    EXPECT_EQ(startedLines(), 1);  // the heartbeat worker follows a finished export
+    EXPECT_THAT(console_.err(), IsEmpty());
+}
+
+TEST_F(UserPage, ALongTimelineGivesTheServicesCapOverOneConnection) {
+    fake::FakeUser user;
+    user.screenName = kAccount;
+    fake::FakeTimeline timeline;
+    timeline.statuses = fake::makeTimeline(3300, user);
+    setTimeline(timeline);
+    chooseDestination();
+    QTest::keyClicks(page_->myDestination(), kAccount);
+
+    ASSERT_TRUE(run().has_value());
+
+    const std::string file = fileBytes();
+    std::size_t tweetLines = 0;
+    for (std::size_t at = file.find("\nTweet: "); at != std::string::npos;
+         at = file.find("\nTweet: ", at + 1))
+        ++tweetLines;
+    EXPECT_EQ(tweetLines, 3200u);
+    EXPECT_THAT(file, ::testing::EndsWith("\n\n\nTotal Number of Tweets saved: 3200\n"));
+    EXPECT_EQ(page_->tweetCounter()->text(), QStringLiteral("Tweets saved: 3200"));
+    std::set<int> ports;
+    for (const fake::RequestRecord& r : service_.requests())
+        ports.insert(r.remotePort);
+    EXPECT_EQ(ports.size(), 1u);
+}
+
+TEST_F(UserPage, FailuresReachTheReportAndStartNoWorker) {
+    chooseDestination();
+
+    // Nothing typed: the empty name goes to the lookup, which fails; nothing is written.
+    EXPECT_FALSE(run().has_value());
+    EXPECT_THAT(console_.err(), Contains(HasSubstr("User not found.")));
+    EXPECT_EQ(fileBytes(), "<missing>");
+
+    // A protected account: the header stays, and the service's message is in the report.
+    fake::FakeTimeline timeline;
+    timeline.isProtected = true;
+    setTimeline(timeline);
+    window_->processingBar()->set(42);
+    QTest::keyClicks(page_->myDestination(), kAccount);
+    EXPECT_FALSE(run().has_value());
+    EXPECT_THAT(console_.err(), Contains(HasSubstr("Not authorized.")));
+    EXPECT_EQ(fileBytes(), "Twitter Username: PelloranDev\n# of Followers: 1234\n\n");
+    EXPECT_EQ(window_->processingBar()->get(), 42);
+    EXPECT_EQ(startedLines(), 0);
+
+    // The window stays usable: the next Run works.
+    setStatuses({"now public"});
+    EXPECT_TRUE(run().has_value());
+    EXPECT_EQ(startedLines(), 1);
+}
+
+}  // namespace
+}  // namespace pelloran::test

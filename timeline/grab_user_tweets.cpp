@@ -1,0 +1,77 @@
+#include "timeline/grab_user_tweets.h"
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "app/console.h"
+#include "app/information.h"
+#include "app/progress_bar.h"
+#include "app/state.h"
+#include "timeline/timeline_file.h"
+
+namespace pelloran {
+
+namespace {
+
+QString savedText(std::uint64_t count) {
+    return QStringLiteral("Tweets saved: ") + QString::number(count);
+}
+
+ProgressBar& bar() {
+    ProgressBar* b = processingBar();
+    if (b == nullptr)
+        throw std::logic_error("the timeline export needs the main window's progress bar");
+    return *b;
+}
+
+}  // namespace
+
+void GrabUserTweets(const QString& name) {
+    std::uint64_t count = 0;
+
+    if (!auth)
+        throw std::logic_error("the timeline export needs the credentials read at start-up");
+    twitter::RestClient client(*auth, timelineService);
+
+    // The name goes to the service exactly as typed: a leading @ stays, an empty one is sent too.
+    const std::string account = name.toStdString();
+    const twitter::User user = client.getUser(account);
+
+    const std::optional<std::string> base = filename.get();
+    if (!base)
+        throw std::runtime_error(
+            "no destination chosen yet: press \"Click to create a new file\" first");
+    TimelineFile file(*base);
+    file.writeHeader(user.screen_name, user.followers_count);
+
+    // The walk is asked for the typed name, not the screen name the lookup gave. Fetching the
+    // next status is not guarded: a failed page ends the export, keeping what was written.
+    twitter::TimelineCursor timeline = client.userTimeline(account);
+    while (const std::optional<std::string> status = timeline.next()) {
+        bar().set(5);
+        try {
+            bar().set(bar().get() + 5);
+            userTweetCount.set(savedText(count));
+            // A text that cannot be written (a lone surrogate) throws here, before any of its
+            // line reaches the file.
+            const std::string text = twitter::statusText(*status);
+            file.writeTweet(text);
+            consoleLine(text);
+            ++count;
+            consoleLine(std::to_string(count));
+            tDisplay2.set(QString::fromStdString(text));
+            userTweetCount.set(savedText(count));
+        } catch (const std::exception&) {
+            consoleLine("key error");
+        }
+    }
+
+    file.writeTotal(count);
+    showInformation(QStringLiteral("Target User "), QStringLiteral("All posts saved"));
+    bar().reset();
+}
+
+}  // namespace pelloran
