@@ -80,6 +80,7 @@ struct ServedTimeline {
     std::vector<std::pair<std::string, std::string>> statuses;  // id_str, JSON
     bool isProtected = false;
     int failOnPage = 0;
+    int stallOnPage = 0;
     int requests = 0;
 };
 
@@ -323,11 +324,20 @@ struct FakeService::Impl {
         RequestRecord record;
         if (!admit(req, res, record))
             return;
+        if (servePage(record, res)) {
+            // A stalled page: nothing at all until the fake stops.
+            while (!stopWithin(std::chrono::hours(1))) {
+            }
+        }
+    }
+
+    // Fills in the answer; true when this page is to stall instead.
+    bool servePage(const RequestRecord& record, httplib::Response& res) {
         std::lock_guard lock(mutex);
         const auto it = timelines.find(lower(param(record, "screen_name")));
         if (it == timelines.end()) {
             serviceError(res, 404);
-            return;
+            return false;
         }
         ServedTimeline& t = it->second;
         ++t.requests;
@@ -337,11 +347,13 @@ struct FakeService::Impl {
                 "{\"request\":\"\\/1.1\\/statuses\\/user_timeline.json\",\"error\":\"Not "
                 "authorized.\"}",
                 "application/json");
-            return;
+            return false;
         }
+        if (t.stallOnPage == t.requests)
+            return true;
         if (t.failOnPage == t.requests) {
             serviceError(res, 500);
-            return;
+            return false;
         }
         std::size_t count = 20;
         if (const std::string c = param(record, "count"); !c.empty())
@@ -359,6 +371,7 @@ struct FakeService::Impl {
         }
         body += ']';
         res.set_content(body, "application/json;charset=utf-8");
+        return false;
     }
 };
 
@@ -441,6 +454,7 @@ void FakeService::setTimeline(const std::string& screenName, FakeTimeline timeli
     ServedTimeline served;
     served.isProtected = timeline.isProtected;
     served.failOnPage = timeline.failOnPage;
+    served.stallOnPage = timeline.stallOnPage;
     served.statuses.reserve(timeline.statuses.size());
     for (const Tweet& t : timeline.statuses)
         served.statuses.emplace_back(t.id, tweetJson(t));

@@ -70,6 +70,7 @@ struct FakeTimeline {
     std::vector<Tweet> statuses;  // newest first; only the first 3,200 are ever served
     bool isProtected = false;     // 401 {"request":...,"error":"Not authorized."}
     int failOnPage = 0;           // the n-th request (from 1) for it answers 500; 0: never
+    int stallOnPage = 0;          // the n-th request gets no answer until the fake stops
 };
 
 // One request the fake received (after its signature was checked, good or bad).

@@ -145,16 +145,18 @@ TEST_F(RestClientTest, AFailingPageThrowsAfterTheEarlierPagesWereDelivered) {
         const char* name;
         fake::FakeTimeline timeline;
         std::size_t deliveredFirst;
+        ApiError::Kind kind;
         long status;
         int code;
         std::string message;
-        std::string what;
+        std::string what;  // exact, or a prefix for transport errors
     };
     const auto statuses = fake::makeTimeline(500, user);
     const Row rows[] = {
         {"500 on page 3",
          {statuses, false, 3},
          400,
+         ApiError::Kind::Http,
          500,
          131,
          "Internal error",
@@ -162,26 +164,38 @@ TEST_F(RestClientTest, AFailingPageThrowsAfterTheEarlierPagesWereDelivered) {
         {"protected account",
          {statuses, true, 0},
          0,
+         ApiError::Kind::Http,
          401,
          0,
          "Not authorized.",
          "HTTP 401 from statuses/user_timeline: Not authorized."},
+        {"page 2 never answers",
+         {statuses, false, 0, 2},
+         200,
+         ApiError::Kind::Transport,
+         0,
+         0,
+         "",
+         "no answer from statuses/user_timeline: "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         svc.setTimeline(user.screenName, row.timeline);
-        auto cursor = client.userTimeline(user.screenName);
+        twitter::RestOptions o = options();
+        o.requestTimeout = std::chrono::seconds(2);
+        twitter::RestClient c(fake::fakeAuth(), o);
+        auto cursor = c.userTimeline(user.screenName);
         std::vector<std::string> delivered;
         const ApiError e = apiErrorFrom([&] {
             while (auto s = cursor.next())
                 delivered.push_back(*s);
         });
         EXPECT_EQ(delivered, jsonOf(statuses, row.deliveredFirst));
-        EXPECT_EQ(e.kind(), ApiError::Kind::Http);
+        EXPECT_EQ(e.kind(), row.kind);
         EXPECT_EQ(e.httpStatus(), row.status);
         EXPECT_EQ(e.serviceCode(), row.code);
         EXPECT_EQ(e.serviceMessage(), row.message);
-        EXPECT_EQ(std::string(e.what()), row.what);
+        EXPECT_TRUE(std::string(e.what()).starts_with(row.what)) << e.what();
     }
 }
 
