@@ -1,0 +1,261 @@
+// The Tweet Stream job end to end: the real page in the main window, a real stream against the
+// loopback fake of the service, the real analyser, and the files it leaves.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gui_queue.h"
+#include "app/main_window.h"
+#include "app/state.h"
+#include "stream/files.h"
+#include "stream/gui_wait.h"
+#include "stream/page2.h"
+#include "stream/stop.h"
+#include "stream/stream_options.h"
+#include "stream/stream_state.h"
+#include "support/console_recorder.h"
+#include "support/fake_service.h"
+#include "support/fake_tweets.h"
+#include "support/save_dialog_stub.h"
+#include "twitter/stream.h"
+
+namespace pelloran {
+namespace {
+
+using fake::StreamPlan;
+using fake::StreamStep;
+using test::information;
+using test::readBytes;
+using test::record;
+using test::serveUntil;
+
+fake::Tweet tweet(const char* id, const char* user, const char* text) {
+    fake::Tweet t;
+    t.id = id;
+    t.user.screenName = user;
+    t.text = text;
+    return t;
+}
+
+const fake::Tweet happy = tweet("1340407582946050049", "marenholt", "What a wonderful, happy day");
+const fake::Tweet sad = tweet("1340407955811287040", "jorn_k", "This is terrible and sad");
+// The service escapes the é; the record keeps the escape.
+const fake::Tweet plain = tweet("1340408048652869633", "sigrid_n", "caf\xC3\xA9 opens at 9");
+
+std::string recordOf(const fake::Tweet& t, const char* sentiment) {
+    const std::string literal = fake::jsonString(t.text);
+    return record(literal.substr(1, literal.size() - 2), t.user.screenName, t.id, sentiment);
+}
+
+StreamPlan holding(std::vector<StreamStep> steps) {
+    StreamPlan plan;
+    plan.steps = std::move(steps);
+    return plan;
+}
+
+class StreamJob : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        test::resetCounters();
+        filename.clear();
+        auth = std::make_shared<const twitter::Auth>(fake::fakeAuth());
+        streamOptions = {};
+        streamOptions.baseUrl = fake_.baseUrl();
+        window_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+        QTest::mouseClick(window_.tweetStreamButton(), Qt::LeftButton);
+        page_ = window_.mainView()->page2();
+    }
+    void TearDown() override {
+        endStreams();
+        opened_streams.clear();
+        twitter_stream.reset();
+        drainGuiQueue();
+    }
+
+    std::string path(const char* name) const { return dir_.filePath(name).toStdString(); }
+
+    void chooseDestination(const char* name) {
+        const test::SaveDialogStub dialog(dir_.filePath(name));
+        QTest::mouseClick(page_->getDest()->button(), Qt::LeftButton);
+    }
+    void typeQuery(const char* query) {
+        page_->myDestination()->clear();
+        QTest::keyClicks(page_->myDestination(), query);
+    }
+    void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Console lines of the job itself, without the heartbeat workers'.
+    std::vector<std::string> jobLines() const {
+        std::vector<std::string> lines = console_.out();
+        std::erase_if(lines, [](const std::string& line) {
+            return line == "started" || line.rfind("Current Thread: ", 0) == 0;
+        });
+        return lines;
+    }
+
+    fake::FakeService fake_;
+    QTemporaryDir dir_;
+    MainWindow window_{QStringLiteral(PELLORAN_TEST_DATA "/banner_square.jpg")};
+    Page2* page_ = nullptr;
+    test::ConsoleRecorder console_;
+};
+
+TEST_F(StreamJob, RunStoresTweetsAndStopMakesTheTextCopy) {
+    fake_.setStreamPlans({holding(
+        {StreamStep::message(fake::tweetJson(happy)), StreamStep::message(fake::limitNotice(3)),
+         StreamStep::message(fake::tweetJson(sad)), StreamStep::message(fake::tweetJson(plain))})});
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    {
+        const test::InformationBoxes boxes;
+        press(page_->runButton());
+        ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 3"; }));
+        EXPECT_TRUE(boxes.seen().empty());
+    }
+    EXPECT_EQ(fake_.trackPhrases(), std::vector<std::string>{"#pelloran"});
+    EXPECT_EQ(page_->positiveCount()->text(), "Positive : 1");
+    EXPECT_EQ(page_->neutralCount()->text(), "Neutral : 1");
+    EXPECT_EQ(page_->negativeCount()->text(), "Negative : 1");
+    EXPECT_EQ(page_->tweetDisplay()->text(), R"(caf\u00e9 opens at 9")");
+    EXPECT_EQ(processingBar()->get(), 3);
+    const std::vector<std::string> lines = jobLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "marenholt\nWhat a wonderful, happy day\"");
+    EXPECT_EQ(lines[1].rfind("Error on_data: ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "jorn_k\nThis is terrible and sad\"");
+    EXPECT_EQ(lines[3], "sigrid_n\ncaf\\u00e9 opens at 9\"");
+
+    const test::InformationBoxes boxes;
+    press(page_->stopButton());
+    EXPECT_EQ(boxes.seen(),
+              (std::vector{information("Stopped Process. Now creating text File with tweets"),
+                           information("Text File Created")}));
+    EXPECT_EQ(jobLines().back(), "stopped tweet stream");
+    EXPECT_EQ(processingBar()->get(), 0);
+    const std::string records =
+        recordOf(happy, "Postive") + recordOf(sad, "Negative") + recordOf(plain, "Neutral");
+    EXPECT_EQ(readBytes(path("tweets.csv")), records);
+    EXPECT_EQ(readBytes(path("tweets.txt")), records);
+    EXPECT_TRUE(fake_.waitFor([&] { return fake_.activeStreams() == 0; }));
+    EXPECT_FALSE(twitter_stream->running());
+    // Stop leaves the counts and the last tweet on the page.
+    EXPECT_EQ(page_->labelCounter()->text(), "Tweets saved: 3");
+    EXPECT_EQ(page_->tweetDisplay()->text(), R"(caf\u00e9 opens at 9")");
+}
+
+TEST_F(StreamJob, SecondRunFeedsTheSameFileAndStopEndsBothStreams) {
+    fake_.setStreamPlans({holding({StreamStep::message(fake::tweetJson(happy))}),
+                          holding({StreamStep::message(fake::tweetJson(sad))})});
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return processingBar()->get() == 1; }));
+    typeQuery("@jorn_k");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 2"; }));
+    EXPECT_EQ(fake_.trackPhrases(), (std::vector<std::string>{"#pelloran", "@jorn_k"}));
+    ASSERT_EQ(opened_streams.size(), 2u);
+    EXPECT_EQ(twitter_stream, opened_streams.back());
+    EXPECT_EQ(fake_.activeStreams(), 2u);
+
+    {
+        const test::InformationBoxes boxes;
+        press(page_->stopButton());
+        EXPECT_EQ(boxes.seen().size(), 2u);
+    }
+    EXPECT_TRUE(fake_.waitFor([&] { return fake_.activeStreams() == 0; }));
+    for (const auto& stream : opened_streams) {
+        EXPECT_FALSE(stream->running());
+    }
+    const std::string records = recordOf(happy, "Postive") + recordOf(sad, "Negative");
+    EXPECT_EQ(readBytes(path("tweets.csv")), records);
+    EXPECT_EQ(readBytes(path("tweets.txt")), records);
+}
+
+struct RunCase {
+    const char* name;
+    bool destination;
+    const char* query;
+    const char* message;
+};
+
+void PrintTo(const RunCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class RunWithout : public StreamJob, public testing::WithParamInterface<RunCase> {};
+
+// The destination test comes first; either message still starts a heartbeat worker.
+TEST_P(RunWithout, SaysWhatIsMissingAndOpensNoStream) {
+    const RunCase& c = GetParam();
+    if (c.destination) {
+        chooseDestination("tweets");
+    }
+    typeQuery(c.query);
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+
+    EXPECT_EQ(boxes.seen(), std::vector{information(c.message)});
+    EXPECT_EQ(opened_streams.size(), 0u);
+    EXPECT_EQ(fake_.streamConnections(), 0u);
+    EXPECT_EQ(std::ranges::count(console_.out(), std::string("started")), 1);
+    EXPECT_TRUE(jobLines().empty());
+    EXPECT_TRUE(console_.err().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, RunWithout,
+    testing::Values(RunCase{"DestinationAndQuery", false, "", "Please make the file"},
+                    RunCase{"Destination", false, "#pelloran", "Please make the file"},
+                    RunCase{"Query", true, "", "Please enter a @username or #hashtag"}),
+    [](const testing::TestParamInfo<RunCase>& row) { return std::string(row.param.name); });
+
+// Also after Runs that only showed a message: no box, no file, only the failure report.
+TEST_F(StreamJob, StopBeforeAnyStreamWritesOnlyTheFailureReport) {
+    chooseDestination("tweets");
+    typeQuery("");
+    {
+        const test::InformationBoxes boxes;
+        press(page_->runButton());
+    }
+    const std::size_t linesBefore = jobLines().size();
+    const test::InformationBoxes boxes;
+    press(page_->stopButton());
+
+    EXPECT_TRUE(boxes.seen().empty());
+    EXPECT_EQ(jobLines().size(), linesBefore);
+    EXPECT_EQ(console_.err().size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.path().toStdString()));
+    EXPECT_TRUE(window_.isVisible());
+}
+
+// Closing the window ends the program's event loop at once, streams open or not; they end with
+// it.
+TEST_F(StreamJob, TheWindowClosesWithStreamsOpen) {
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    press(page_->runButton());
+    ASSERT_TRUE(fake_.waitFor([&] { return fake_.activeStreams() == 2; }));
+
+    QTimer::singleShot(0, &window_, &QWidget::close);
+    QApplication::exec();
+
+    for (const auto& stream : opened_streams) {
+        EXPECT_FALSE(stream->running());
+    }
+    EXPECT_TRUE(fake_.waitFor([&] { return fake_.activeStreams() == 0; }));
+}
+
+}  // namespace
+}  // namespace pelloran
