@@ -392,9 +392,15 @@ void Stream::filter(std::vector<std::string> track) {
     impl_->filtered = true;
     if (impl_->worker->stopRequested())
         return;
+    // Set before the thread starts, which clears it when it ends.
     impl_->worker->running.store(true, std::memory_order_release);
-    impl_->thread = std::thread(
-        [worker = impl_->worker, phrases = std::move(phrases)] { worker->run(phrases); });
+    try {
+        impl_->thread = std::thread(
+            [worker = impl_->worker, phrases = std::move(phrases)] { worker->run(phrases); });
+    } catch (...) {
+        impl_->worker->running.store(false, std::memory_order_release);
+        throw;
+    }
 }
 
 void Stream::disconnect() {

@@ -211,6 +211,10 @@ struct FaultCase {
     milliseconds stallTimeout = 90s;
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<FaultCase> faultCases() {
     const std::string big = fake::tweetOfSize(2 * 1024 * 1024);
     std::vector<FaultCase> cases = {
@@ -446,6 +450,10 @@ struct DisconnectCase {
     bool blockingSleep = false;
 };
 
+void PrintTo(const DisconnectCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<DisconnectCase> disconnectCases() {
     const auto silent = [](const char* scheme) {
         return [scheme](Harness& h, std::unique_ptr<SilentPort>& port) {
@@ -517,7 +525,10 @@ TEST(StreamDisconnectFrom, InsideTheListenerStopsAfterThatMessage) {
         self->disconnect();
         return true;
     };
-    self = &h.start();
+    // The hook reads self on the stream's thread, so it is set before the thread starts.
+    h.stream = std::make_unique<Stream>(fake::fakeAuth(), h.listener, h.options());
+    self = h.stream.get();
+    self->filter({"pelloran"});
     EXPECT_TRUE(eventually([&] { return !self->running(); }));
     EXPECT_EQ(h.listener->messages().size(), 1u);
     EXPECT_EQ(h.fake.streamConnections(), 1u);
