@@ -380,7 +380,7 @@ FakeService::FakeService() : FakeService(Options{}) {}
 FakeService::FakeService(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {
     Impl& d = *impl_;
     if (d.options.https) {
-        const SelfSignedCert cert = makeSelfSignedCert();
+        const SelfSignedCert cert = makeSelfSignedCert(d.options.certificateNames);
         caFile_ = uniqueTempFile("pelloran-fake-ca").string();
         std::ofstream(caFile_) << cert.pem;
         d.server = std::make_unique<httplib::SSLServer>(cert.cert.get(), cert.key.get());

@@ -87,6 +87,8 @@ class FakeService {
   public:
     struct Options {
         bool https = false;  // self-signed certificate made at run time; see caFile()
+        // The names the certificate is good for; another name shows host verification at work.
+        std::string certificateNames = "IP:127.0.0.1,DNS:localhost";
         twitter::Auth auth = fakeAuth();
         std::size_t threads = 32;  // long-lived streams each hold one
     };

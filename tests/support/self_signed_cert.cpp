@@ -32,7 +32,7 @@ void addExtension(X509* cert, int nid, const char* value) {
 
 }  // namespace
 
-SelfSignedCert makeSelfSignedCert() {
+SelfSignedCert makeSelfSignedCert(const std::string& subjectAltNames) {
     SelfSignedCert out;
     out.key.reset(EVP_EC_gen("P-256"));
     check(out.key != nullptr, "key");
@@ -52,7 +52,7 @@ SelfSignedCert makeSelfSignedCert() {
     check(X509_set_issuer_name(cert, name) == 1, "issuer");
     addExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
     addExtension(cert, NID_key_usage, "critical,digitalSignature,keyCertSign");
-    addExtension(cert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    addExtension(cert, NID_subject_alt_name, subjectAltNames.c_str());
     addExtension(cert, NID_subject_key_identifier, "hash");
     check(X509_sign(cert, out.key.get(), EVP_sha256()) > 0, "sign");
 

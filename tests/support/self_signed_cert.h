@@ -1,7 +1,7 @@
 #pragma once
 
-// A throw-away certificate for the fake's HTTPS mode: an EC key and a self-signed CA certificate
-// for 127.0.0.1 and localhost, made at run time so no key ever sits in the repository.
+// A throw-away certificate for the fake's HTTPS mode: an EC key and a self-signed CA certificate,
+// made at run time so no key ever sits in the repository.
 
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -24,6 +24,7 @@ struct SelfSignedCert {
     std::string pem;  // the certificate, PEM, for a client's CA file
 };
 
-SelfSignedCert makeSelfSignedCert();
+// subjectAltNames in OpenSSL's form, e.g. "IP:127.0.0.1,DNS:localhost".
+SelfSignedCert makeSelfSignedCert(const std::string& subjectAltNames);
 
 }  // namespace fake

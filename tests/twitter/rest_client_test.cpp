@@ -221,20 +221,36 @@ TEST(StatusText, DecodesTheServiceEscapes) {
     EXPECT_THROW((void)twitter::statusText("{\"id\":1}"), std::exception);
 }
 
-TEST(RestClientTls, RefusesAnUntrustedCertificateAndAcceptsItsCa) {
-    fake::FakeService svc(fake::FakeService::Options{.https = true});
-    svc.addUser({});
-    twitter::RestOptions o;
-    o.baseUrl = svc.baseUrl();
-    {
-        twitter::RestClient untrusting(fake::fakeAuth(), o);
-        EXPECT_EQ(apiErrorFrom([&] { untrusting.getUser("PelloranDev"); }).kind(),
-                  ApiError::Kind::Transport);
+TEST(RestClientTls, TrustsOnlyAVerifiedCertificateForTheRightHost) {
+    struct Row {
+        const char* name;
+        std::string certificateNames;
+        bool giveCaFile;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"CA given, name matches", "IP:127.0.0.1,DNS:localhost", true, true},
+        {"untrusted certificate", "IP:127.0.0.1,DNS:localhost", false, false},
+        {"trusted, for another host", "DNS:elsewhere.example", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fake::FakeService svc(
+            fake::FakeService::Options{.https = true, .certificateNames = row.certificateNames});
+        svc.addUser({});
+        twitter::RestOptions o;
+        o.baseUrl = svc.baseUrl();
+        if (row.giveCaFile)
+            o.caFile = svc.caFile();
+        twitter::RestClient client(fake::fakeAuth(), o);
+        if (row.accepted) {
+            EXPECT_EQ(client.getUser("PelloranDev").followers_count, 1234);
+        } else {
+            EXPECT_EQ(apiErrorFrom([&] { client.getUser("PelloranDev"); }).kind(),
+                      ApiError::Kind::Transport);
+            EXPECT_TRUE(svc.requests().empty());  // the refused handshake sent no request
+        }
     }
-    o.caFile = svc.caFile();
-    twitter::RestClient trusting(fake::fakeAuth(), o);
-    EXPECT_EQ(trusting.getUser("PelloranDev").followers_count, 1234);
-    EXPECT_EQ(svc.requests().size(), 1U);  // the refused handshake never sent a request
 }
 
 }  // namespace
