@@ -28,15 +28,24 @@ struct Scratch {
     std::vector<double> valences;
 };
 
-bool allCaps(std::string_view token) noexcept {
-    bool upper = false;
-    for (const char c : token) {
-        if (isAsciiLower(c)) {
-            return false;
-        }
-        upper = upper || isAsciiUpper(c);
+// Lower-cases `token` into `lower` (same offsets) while hashing it and noting its capitals:
+// one pass over the token's bytes for everything the lookup and the rules need of it.
+Token readToken(std::string_view text, TokenSpan span, std::string& lower,
+                const WordTable& words) noexcept {
+    std::uint32_t h = WordTable::kHashSeed;
+    std::uint8_t classes = 0;
+    for (std::size_t k = span.begin; k < span.begin + span.length; ++k) {
+        const char c = text[k];
+        const std::uint8_t cls = ascii::classOf(c);
+        classes |= cls;
+        const char l = cls == ascii::kUpper ? static_cast<char>(c | 0x20) : c;
+        lower[k] = l;
+        h = WordTable::hashStep(h, l);
     }
-    return upper;
+    const std::string_view word(lower.data() + span.begin, span.length);
+    const WordInfo* info = words.find(word, h);
+    const bool allCaps = (classes & (ascii::kUpper | ascii::kLower)) == ascii::kUpper;
+    return {word, info != nullptr ? *info : WordInfo{}, allCaps};
 }
 
 }  // namespace
@@ -49,18 +58,11 @@ double Analyzer::polarity(std::string_view text) const noexcept {
     try {
         thread_local Scratch s;
         normalizeText(text, s.text);
-        s.lower.resize(s.text.size());
-        for (std::size_t k = 0; k < s.text.size(); ++k) {
-            s.lower[k] = toLowerAscii(s.text[k]);
-        }
         tokenize(s.text, s.spans);
+        s.lower.resize(s.text.size());
         s.tokens.clear();
-        const std::string_view lower = s.lower;
-        const std::string_view original = s.text;
         for (const TokenSpan& span : s.spans) {
-            const std::string_view word = lower.substr(span.begin, span.length);
-            s.tokens.push_back({word, lexicon_->words.find(word),
-                                allCaps(original.substr(span.begin, span.length))});
+            s.tokens.push_back(readToken(s.text, span, s.lower, lexicon_->words));
         }
         return compoundScore(s.tokens, s.text, s.valences);
     } catch (...) {

@@ -25,18 +25,13 @@ class Rules {
     explicit Rules(std::span<const Token> tokens) : t_(tokens), capsDiffer_(capsDiffer(tokens)) {}
 
     double valence(std::size_t i) const noexcept {
-        const WordInfo* w = t_[i].word;
-        if (w == nullptr) {
-            return 0.0;
-        }
+        const WordInfo& w = t_[i].word;
         // Boosters and the "kind" of "kind of" only modify other words.
-        if (w->boosterScalar != 0.0 || (w->rule == RuleWord::kind && is(i + 1, RuleWord::of))) {
+        if (!w.inLexicon || w.boosterSign != 0 ||
+            (w.rule == RuleWord::kind && is(i + 1, RuleWord::of))) {
             return 0.0;
         }
-        if (!w->inLexicon) {
-            return 0.0;
-        }
-        double v = w->valence;
+        double v = w.valence;
         v = noCheck(v, i);
         if (t_[i].allCaps && capsDiffer_) {
             v += v > 0 ? kCapsIncrement : -kCapsIncrement;
@@ -68,17 +63,17 @@ class Rules {
     }
 
     RuleWord rule(std::size_t j) const noexcept {
-        return j < t_.size() && t_[j].word != nullptr ? t_[j].word->rule : RuleWord::none;
+        return j < t_.size() ? t_[j].word.rule : RuleWord::none;
     }
     bool is(std::size_t j, RuleWord r) const noexcept { return rule(j) == r; }
     bool isSoOrThis(std::size_t j) const noexcept {
         return is(j, RuleWord::so) || is(j, RuleWord::thisWord);
     }
     bool inLexicon(std::size_t j) const noexcept {
-        return j < t_.size() && t_[j].word != nullptr && t_[j].word->inLexicon;
+        return j < t_.size() && t_[j].word.inLexicon;
     }
     bool negates(std::size_t j) const noexcept {
-        return (t_[j].word != nullptr && t_[j].word->negation) ||
+        return t_[j].word.negation ||
                t_[j].lower.find("n't") != std::string_view::npos;
     }
 
@@ -90,17 +85,17 @@ class Rules {
         if ((i > 0 && is(i - 1, RuleWord::no)) || (i > 1 && is(i - 2, RuleWord::no)) ||
             (i > 2 && is(i - 3, RuleWord::no) &&
              (is(i - 1, RuleWord::orWord) || is(i - 1, RuleWord::norWord)))) {
-            v = t_[i].word->valence * kNegationScalar;
+            v = t_[i].word.valence * kNegationScalar;
         }
         return v;
     }
 
     double boosterScalar(std::size_t j, double v) const noexcept {
-        const WordInfo* w = t_[j].word;
-        if (w == nullptr || w->boosterScalar == 0.0) {
+        const WordInfo& w = t_[j].word;
+        if (w.boosterSign == 0) {
             return 0.0;
         }
-        double s = v < 0 ? -w->boosterScalar : w->boosterScalar;
+        double s = v < 0 ? -w.boosterScalar() : w.boosterScalar();
         if (t_[j].allCaps && capsDiffer_) {
             s += v > 0 ? kCapsIncrement : -kCapsIncrement;
         }
@@ -145,7 +140,7 @@ class Rules {
     // A word inside an idiom takes the idiom's valence. Only the idiom's first lexicon word
     // carries it, so "bad ass" counts once, not once per word.
     double idiomCheck(double v, std::size_t i) const noexcept {
-        if (!t_[i].word->inIdiom) {
+        if (!t_[i].word.inIdiom) {
             return v;
         }
         for (const Idiom& idiom : idioms()) {
@@ -167,7 +162,7 @@ class Rules {
     // "kind of", "sort of", "just enough" one or two words back lower the word's strength.
     double dampenerPhraseCheck(double v, std::size_t i) const noexcept {
         const auto phraseAt = [&](std::size_t start) {
-            if (t_[start].word == nullptr || !t_[start].word->startsDampener) {
+            if (!t_[start].word.startsDampener) {
                 return false;
             }
             for (const DampenerPhrase& p : dampenerPhrases()) {
@@ -216,27 +211,24 @@ double punctuationEmphasis(std::string_view text) noexcept {
 double compoundScore(std::span<const Token> tokens, std::string_view text,
                      std::vector<double>& valences) {
     const Rules rules(tokens);
-    valences.clear();
+    valences.resize(tokens.size());
+    std::size_t but = tokens.size();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        valences.push_back(rules.valence(i));
-    }
-    // A contrast: what follows the first "but" counts more than what precedes it.
-    const auto but = std::find_if(tokens.begin(), tokens.end(), [](const Token& t) {
-        return t.word != nullptr && t.word->rule == RuleWord::but;
-    });
-    if (but != tokens.end()) {
-        const auto b = static_cast<std::size_t>(but - tokens.begin());
-        for (std::size_t k = 0; k < valences.size(); ++k) {
-            if (k < b) {
-                valences[k] *= kButBefore;
-            } else if (k > b) {
-                valences[k] *= kButAfter;
-            }
+        valences[i] = rules.valence(i);
+        if (but == tokens.size() && tokens[i].word.rule == RuleWord::but) {
+            but = i;
         }
     }
+    // A contrast: what follows the first "but" counts more than what precedes it.
     double sum = 0.0;
-    for (const double v : valences) {
-        sum += v;
+    for (std::size_t k = 0; k < valences.size(); ++k) {
+        sum += k < but ? valences[k] * kButBefore : k > but ? valences[k] * kButAfter : valences[k];
+    }
+    if (but == tokens.size()) {
+        sum = 0.0;
+        for (const double v : valences) {
+            sum += v;
+        }
     }
     if (sum == 0.0) {
         return 0.0;

@@ -10,7 +10,7 @@ namespace sentiment {
 
 struct Token {
     std::string_view lower;  // the token's text, lower-cased
-    const WordInfo* word;    // nullptr for a word the analyser does not know
+    WordInfo word;           // a copy, so the rules read tokens only; default when unknown
     bool allCaps;            // has cased letters, all of them capitals
 };
 

@@ -208,6 +208,10 @@ std::size_t decodeEntity(std::string_view s, std::size_t at, std::string& out) {
     return 1;
 }
 
+constexpr bool isPlainAscii(char c) noexcept {
+    return static_cast<unsigned char>(c) < 0x80 && c != '\\' && c != '&';
+}
+
 }  // namespace
 
 void normalizeText(std::string_view raw, std::string& out) {
@@ -216,6 +220,18 @@ void normalizeText(std::string_view raw, std::string& out) {
     out.reserve(text.size() + 32);
     std::size_t at = 0;
     while (at < text.size()) {
+        // Most of a text is plain ASCII: copy such runs whole.
+        std::size_t plain = at;
+        while (plain < text.size() && isPlainAscii(text[plain])) {
+            ++plain;
+        }
+        if (plain > at) {
+            out.append(text.data() + at, plain - at);
+            at = plain;
+            if (at == text.size()) {
+                break;
+            }
+        }
         const char c = text[at];
         if (c == '\\') {
             const Decoded d = decodeEscape(text, at);

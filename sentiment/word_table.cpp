@@ -12,16 +12,6 @@ namespace sentiment {
 
 namespace {
 
-// FNV-1a: words are short, so a byte loop beats anything that needs set-up.
-std::uint32_t hashWord(std::string_view word) noexcept {
-    std::uint32_t h = 2166136261u;
-    for (const char c : word) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 16777619u;
-    }
-    return h;
-}
-
 struct Pending {
     WordInfo info;
     bool lowerCaseSource = false;
@@ -78,7 +68,7 @@ void addLexicon(std::string_view text, std::unordered_map<std::string, Pending>&
 
 void addRuleWords(std::unordered_map<std::string, Pending>& words) {
     for (const Booster& b : boosters()) {
-        words[std::string(b.word)].info.boosterScalar = b.scalar;
+        words[std::string(b.word)].info.boosterSign = b.scalar > 0 ? 1 : -1;
     }
     for (const std::string_view w : negationWords()) {
         words[std::string(w)].info.negation = true;
@@ -108,37 +98,40 @@ WordTable::WordTable(std::string_view lexiconText) {
     const std::size_t capacity = std::bit_ceil(words.size() * 2 + 1);
     slots_.assign(capacity, Slot{});
     mask_ = capacity - 1;
-    infos_.reserve(words.size());
     for (const auto& [key, pending] : words) {
-        const std::uint32_t h = hashWord(key);
+        // Key lengths fit the 8 bits of keyRef (the longest word has 19 letters) and the
+        // offsets its 24.
+        if (key.empty() || key.size() > 0xff || keys_.size() + key.size() > 0xffffff) {
+            throw std::runtime_error("sentiment lexicon: word too long or lexicon too large");
+        }
+        const std::uint32_t h = hash(key);
         std::size_t index = h & mask_;
-        while (slots_[index].info != kEmpty) {
+        while (slots_[index].keyRef != 0) {
             index = (index + 1) & mask_;
         }
         Slot& slot = slots_[index];
+        slot.info = pending.info;
         slot.hash = h;
-        slot.keyOffset = static_cast<std::uint32_t>(keys_.size());
-        slot.keyLength = static_cast<std::uint32_t>(key.size());
-        slot.info = static_cast<std::uint32_t>(infos_.size());
+        slot.keyRef = static_cast<std::uint32_t>(keys_.size() << 8 | key.size());
         keys_ += key;
-        infos_.push_back(pending.info);
         maxKeyLength_ = std::max(maxKeyLength_, key.size());
     }
+    size_ = words.size();
 }
 
-const WordInfo* WordTable::find(std::string_view lowerWord) const noexcept {
+const WordInfo* WordTable::find(std::string_view lowerWord, std::uint32_t h) const noexcept {
     if (lowerWord.size() > maxKeyLength_ || slots_.empty()) {
         return nullptr;
     }
-    const std::uint32_t h = hashWord(lowerWord);
     for (std::size_t index = h & mask_;; index = (index + 1) & mask_) {
         const Slot& slot = slots_[index];
-        if (slot.info == kEmpty) {
+        if (slot.keyRef == 0) {
             return nullptr;
         }
-        if (slot.hash == h && slot.keyLength == lowerWord.size() &&
-            std::memcmp(keys_.data() + slot.keyOffset, lowerWord.data(), lowerWord.size()) == 0) {
-            return &infos_[slot.info];
+        if (slot.hash == h && (slot.keyRef & 0xffu) == lowerWord.size() &&
+            std::memcmp(keys_.data() + (slot.keyRef >> 8), lowerWord.data(), lowerWord.size()) ==
+                0) {
+            return &slot.info;
         }
     }
 }

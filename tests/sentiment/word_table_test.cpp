@@ -36,7 +36,7 @@ TEST(WordTable, RuleWordsAreKnownOutsideTheLexicon) {
     const WordInfo* very = table.find("very");
     ASSERT_NE(very, nullptr);
     EXPECT_FALSE(very->inLexicon);
-    EXPECT_GT(very->boosterScalar, 0.0);
+    EXPECT_GT(very->boosterScalar(), 0.0);
     const WordInfo* never = table.find("never");
     ASSERT_NE(never, nullptr);
     EXPECT_TRUE(never->negation);
