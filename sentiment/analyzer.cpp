@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "sentiment/ascii.h"
 #include "sentiment/embedded_lexicon.h"
 #include "sentiment/scorer.h"
 #include "sentiment/text_normalizer.h"
 #include "sentiment/tokenizer.h"
+#include "sentiment/word_bytes.h"
 #include "sentiment/word_table.h"
 
 namespace sentiment {
@@ -28,24 +28,29 @@ struct Scratch {
     std::vector<double> valences;
 };
 
-// Lower-cases `token` into `lower` (same offsets) while hashing it and noting its capitals:
-// one pass over the token's bytes for everything the lookup and the rules need of it.
-Token readToken(std::string_view text, TokenSpan span, std::string& lower,
-                const WordTable& words) noexcept {
-    std::uint32_t h = WordTable::kHashSeed;
-    std::uint8_t classes = 0;
-    for (std::size_t k = span.begin; k < span.begin + span.length; ++k) {
-        const char c = text[k];
-        const std::uint8_t cls = ascii::classOf(c);
-        classes |= cls;
-        const char l = cls == ascii::kUpper ? static_cast<char>(c | 0x20) : c;
-        lower[k] = l;
-        h = WordTable::hashStep(h, l);
+// Lower-cases the token into `lower` (same offsets) while hashing it and noting its capitals
+// and apostrophes, eight bytes at a time: one pass for all that the lookup and rules need.
+// Both buffers have word_bytes::kPadding spare bytes at the end.
+Token readToken(const char* text, TokenSpan span, char* lower, const WordTable& words) noexcept {
+    using namespace word_bytes;
+    std::uint64_t h = kHashSeed;
+    std::uint64_t upper = 0;
+    std::uint64_t lowerCase = 0;
+    std::uint64_t apostrophes = 0;
+    for (std::size_t k = 0; k < span.length; k += 8) {
+        const std::uint64_t x = firstBytes(load8(text + span.begin + k), span.length - k);
+        const std::uint64_t u = upperMask(x);
+        upper |= u;
+        lowerCase |= lowerMask(x);
+        apostrophes |= inRange(x, '\'', '\'');
+        const std::uint64_t l = x | (u >> 2);
+        store8(lower + span.begin + k, l);
+        h = hashStep(h, l);
     }
-    const std::string_view word(lower.data() + span.begin, span.length);
-    const WordInfo* info = words.find(word, h);
-    const bool allCaps = (classes & (ascii::kUpper | ascii::kLower)) == ascii::kUpper;
-    return {word, info != nullptr ? *info : WordInfo{}, allCaps};
+    const std::string_view word(lower + span.begin, span.length);
+    const WordInfo* info = words.findPadded(word, hashFinish(h, span.length));
+    return {word, info != nullptr ? *info : WordInfo{}, upper != 0 && lowerCase == 0,
+            apostrophes != 0};
 }
 
 }  // namespace
@@ -58,13 +63,17 @@ double Analyzer::polarity(std::string_view text) const noexcept {
     try {
         thread_local Scratch s;
         normalizeText(text, s.text);
-        tokenize(s.text, s.spans);
-        s.lower.resize(s.text.size());
+        const std::size_t length = s.text.size();
+        s.text.append(word_bytes::kPadding, ' ');
+        const std::string_view normalized(s.text.data(), length);
+        tokenize(normalized, s.spans);
+        // Tokens write their lower-case bytes eight at a time, past their end as well.
+        s.lower.resize(s.text.size() + word_bytes::kPadding);
         s.tokens.clear();
         for (const TokenSpan& span : s.spans) {
-            s.tokens.push_back(readToken(s.text, span, s.lower, lexicon_->words));
+            s.tokens.push_back(readToken(s.text.data(), span, s.lower.data(), lexicon_->words));
         }
-        return compoundScore(s.tokens, s.text, s.valences);
+        return compoundScore(s.tokens, normalized, s.valences);
     } catch (...) {
         // Only running out of memory can throw here; a text that cannot be scored is neutral.
         return 0.0;

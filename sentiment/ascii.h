@@ -34,12 +34,20 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
 }
 inline constexpr std::array<std::uint8_t, 256> kClasses = makeClasses();
 
-constexpr std::uint8_t classOf(char c) noexcept { return kClasses[static_cast<unsigned char>(c)]; }
+constexpr std::uint8_t classOf(char c) noexcept {
+    return kClasses[static_cast<unsigned char>(c)];
+}
 }  // namespace ascii
 
-constexpr bool isAsciiUpper(char c) noexcept { return ascii::classOf(c) == ascii::kUpper; }
-constexpr bool isAsciiLower(char c) noexcept { return ascii::classOf(c) == ascii::kLower; }
-constexpr bool isSpaceAscii(char c) noexcept { return ascii::classOf(c) == ascii::kSpace; }
+constexpr bool isAsciiUpper(char c) noexcept {
+    return ascii::classOf(c) == ascii::kUpper;
+}
+constexpr bool isAsciiLower(char c) noexcept {
+    return ascii::classOf(c) == ascii::kLower;
+}
+constexpr bool isSpaceAscii(char c) noexcept {
+    return ascii::classOf(c) == ascii::kSpace;
+}
 constexpr bool isPunctuationAscii(char c) noexcept {
     return ascii::classOf(c) == ascii::kPunctuation;
 }

@@ -69,12 +69,10 @@ class Rules {
     bool isSoOrThis(std::size_t j) const noexcept {
         return is(j, RuleWord::so) || is(j, RuleWord::thisWord);
     }
-    bool inLexicon(std::size_t j) const noexcept {
-        return j < t_.size() && t_[j].word.inLexicon;
-    }
+    bool inLexicon(std::size_t j) const noexcept { return j < t_.size() && t_[j].word.inLexicon; }
     bool negates(std::size_t j) const noexcept {
         return t_[j].word.negation ||
-               t_[j].lower.find("n't") != std::string_view::npos;
+               (t_[j].hasApostrophe && t_[j].lower.find("n't") != std::string_view::npos);
     }
 
     // "no" before a lexicon word negates it instead of counting itself.

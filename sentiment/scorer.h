@@ -12,6 +12,7 @@ struct Token {
     std::string_view lower;  // the token's text, lower-cased
     WordInfo word;           // a copy, so the rules read tokens only; default when unknown
     bool allCaps;            // has cased letters, all of them capitals
+    bool hasApostrophe;      // may contain "n't"
 };
 
 // The compound score in [-1, 1] of a tokenised text: the valence rules per token, the "but"

@@ -1,8 +1,11 @@
 #include "sentiment/text_normalizer.h"
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 #include "sentiment/emoji_descriptions.h"
+#include "sentiment/word_bytes.h"
 
 namespace sentiment {
 
@@ -208,6 +211,12 @@ std::size_t decodeEntity(std::string_view s, std::size_t at, std::string& out) {
     return 1;
 }
 
+// The high bit of each byte that needs more than copying: non-ASCII, '\\' and '&'.
+std::uint64_t specialBytes(std::uint64_t x) noexcept {
+    return (x & word_bytes::kHighBits) | word_bytes::inRange(x, '\\', '\\') |
+           word_bytes::inRange(x, '&', '&');
+}
+
 constexpr bool isPlainAscii(char c) noexcept {
     return static_cast<unsigned char>(c) < 0x80 && c != '\\' && c != '&';
 }
@@ -222,6 +231,14 @@ void normalizeText(std::string_view raw, std::string& out) {
     while (at < text.size()) {
         // Most of a text is plain ASCII: copy such runs whole.
         std::size_t plain = at;
+        while (plain + 8 <= text.size()) {
+            const std::uint64_t special = specialBytes(word_bytes::load8(text.data() + plain));
+            if (special != 0) {
+                plain += static_cast<std::size_t>(std::countr_zero(special)) / 8;
+                break;
+            }
+            plain += 8;
+        }
         while (plain < text.size() && isPlainAscii(text[plain])) {
             ++plain;
         }

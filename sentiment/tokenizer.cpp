@@ -1,48 +1,67 @@
 #include "sentiment/tokenizer.h"
 
+#include <bit>
+
 #include "sentiment/ascii.h"
+#include "sentiment/word_bytes.h"
 
 namespace sentiment {
 
 namespace {
 
-// Counts code points (a stray byte counts as one) up to three: all the rule needs to know.
-bool hasAtLeastThreeCharacters(std::string_view s) noexcept {
-    int count = 0;
-    for (const char c : s) {
-        if ((static_cast<unsigned char>(c) & 0xC0u) != 0x80u && ++count == 3) {
-            return true;
-        }
+using namespace word_bytes;
+
+std::uint64_t spaceMask(std::uint64_t x) noexcept {
+    return inRange(x, ' ', ' ') | inRange(x, '\t', '\r') | inRange(x, 0x1c, 0x1f);
+}
+
+// Whether s has three characters or more; a stray byte counts as one.
+bool hasAtLeastThreeCharacters(const char* s, std::size_t n) noexcept {
+    if (n < 3) {
+        return false;
     }
-    return false;
+    if (n > 8) {
+        return true;  // two characters take at most eight bytes
+    }
+    const std::uint64_t x = firstBytes(load8(s), n);
+    // Count the bytes that start a character: all but the UTF-8 continuation bytes 10xxxxxx.
+    const std::uint64_t continuation = x & ~(x << 1) & kHighBits;
+    return n - static_cast<std::size_t>(std::popcount(continuation)) >= 3;
 }
 
 }  // namespace
 
 void tokenize(std::string_view text, std::vector<TokenSpan>& tokens) {
     tokens.clear();
+    const char* const p = text.data();
     const std::size_t n = text.size();
     std::size_t at = 0;
-    while (at < n) {
-        while (at < n && isSpaceAscii(text[at])) {
+    for (;;) {
+        while (at < n && isSpaceAscii(p[at])) {
             ++at;
         }
-        if (at == n) {
+        if (at >= n) {
             break;
         }
         const std::size_t begin = at;
-        while (at < n && !isSpaceAscii(text[at])) {
-            ++at;
+        // The padding blanks stop this scan at the end of the text.
+        for (;;) {
+            const std::uint64_t spaces = spaceMask(load8(p + at));
+            if (spaces != 0) {
+                at += static_cast<std::size_t>(std::countr_zero(spaces)) / 8;
+                break;
+            }
+            at += 8;
         }
         std::size_t first = begin;
         std::size_t last = at;
-        while (first < last && isPunctuationAscii(text[first])) {
+        while (first < last && isPunctuationAscii(p[first])) {
             ++first;
         }
-        while (last > first && isPunctuationAscii(text[last - 1])) {
+        while (last > first && isPunctuationAscii(p[last - 1])) {
             --last;
         }
-        if (!hasAtLeastThreeCharacters(text.substr(first, last - first))) {
+        if (!hasAtLeastThreeCharacters(p + first, last - first)) {
             first = begin;
             last = at;
         }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "sentiment/ascii.h"
+#include "sentiment/word_bytes.h"
 
 namespace sentiment {
 
@@ -104,7 +105,9 @@ WordTable::WordTable(std::string_view lexiconText) {
         if (key.empty() || key.size() > 0xff || keys_.size() + key.size() > 0xffffff) {
             throw std::runtime_error("sentiment lexicon: word too long or lexicon too large");
         }
-        const std::uint32_t h = hash(key);
+        std::string padded = key;
+        padded.append(word_bytes::kPadding, '\0');
+        const std::uint32_t h = word_bytes::hash(padded.data(), key.size());
         std::size_t index = h & mask_;
         while (slots_[index].keyRef != 0) {
             index = (index + 1) & mask_;
@@ -116,10 +119,21 @@ WordTable::WordTable(std::string_view lexiconText) {
         keys_ += key;
         maxKeyLength_ = std::max(maxKeyLength_, key.size());
     }
+    keys_.append(word_bytes::kPadding, '\0');
     size_ = words.size();
 }
 
-const WordInfo* WordTable::find(std::string_view lowerWord, std::uint32_t h) const noexcept {
+const WordInfo* WordTable::find(std::string_view lowerWord) const noexcept {
+    if (lowerWord.size() > maxKeyLength_) {
+        return nullptr;
+    }
+    char padded[256 + word_bytes::kPadding] = {};
+    std::memcpy(padded, lowerWord.data(), lowerWord.size());
+    const std::string_view word(padded, lowerWord.size());
+    return findPadded(word, word_bytes::hash(padded, word.size()));
+}
+
+const WordInfo* WordTable::findPadded(std::string_view lowerWord, std::uint32_t h) const noexcept {
     if (lowerWord.size() > maxKeyLength_ || slots_.empty()) {
         return nullptr;
     }
@@ -129,8 +143,8 @@ const WordInfo* WordTable::find(std::string_view lowerWord, std::uint32_t h) con
             return nullptr;
         }
         if (slot.hash == h && (slot.keyRef & 0xffu) == lowerWord.size() &&
-            std::memcmp(keys_.data() + (slot.keyRef >> 8), lowerWord.data(), lowerWord.size()) ==
-                0) {
+            word_bytes::equal(keys_.data() + (slot.keyRef >> 8), lowerWord.data(),
+                              lowerWord.size())) {
             return &slot.info;
         }
     }

@@ -12,12 +12,12 @@ namespace sentiment {
 // What the rules know about one lower-case word; a default WordInfo is an unknown word.
 // Kept small: it lives in the lookup table's slots and is copied into every token.
 struct WordInfo {
-    double valence = 0.0;          // lexicon mean valence, when inLexicon
-    std::int8_t boosterSign = 0;   // +1 booster, -1 dampener, 0 neither
+    double valence = 0.0;         // lexicon mean valence, when inLexicon
+    std::int8_t boosterSign = 0;  // +1 booster, -1 dampener, 0 neither
     bool inLexicon = false;
-    bool negation = false;         // in the negation list
-    bool inIdiom = false;          // some idiom contains this word
-    bool startsDampener = false;   // first word of a dampener phrase ("kind" of "kind of")
+    bool negation = false;        // in the negation list
+    bool inIdiom = false;         // some idiom contains this word
+    bool startsDampener = false;  // first word of a dampener phrase ("kind" of "kind of")
     RuleWord rule = RuleWord::none;
 
     double boosterScalar() const noexcept { return boosterSign * kBoosterIncrement; }
@@ -33,24 +33,11 @@ class WordTable {
     explicit WordTable(std::string_view lexiconText);
 
     // nullptr when the word is unknown. `lowerWord` must already be lower-case.
-    const WordInfo* find(std::string_view lowerWord) const noexcept {
-        return find(lowerWord, hash(lowerWord));
-    }
-    // The same, with `wordHash` == hash(lowerWord) computed by the caller along the way.
-    const WordInfo* find(std::string_view lowerWord, std::uint32_t wordHash) const noexcept;
+    const WordInfo* find(std::string_view lowerWord) const noexcept;
 
-    // FNV-1a: words are short, so a byte loop beats anything that needs set-up.
-    static constexpr std::uint32_t kHashSeed = 2166136261u;
-    static constexpr std::uint32_t hashStep(std::uint32_t h, char c) noexcept {
-        return (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
-    static constexpr std::uint32_t hash(std::string_view word) noexcept {
-        std::uint32_t h = kHashSeed;
-        for (const char c : word) {
-            h = hashStep(h, c);
-        }
-        return h;
-    }
+    // The hot-path lookup: `lowerWord` lies in a buffer with word_bytes::kPadding readable
+    // bytes after it, and `wordHash` is word_bytes::hash of it, computed along the way.
+    const WordInfo* findPadded(std::string_view lowerWord, std::uint32_t wordHash) const noexcept;
 
     std::size_t size() const noexcept { return size_; }
 
