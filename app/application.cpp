@@ -7,7 +7,10 @@
 
 namespace pelloran {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), guiWakeUp_(std::make_unique<GuiWakeUp>()) {}
+
+Application::~Application() = default;
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -7,6 +7,7 @@
 #include "app/colours.h"
 #include "app/main_window.h"
 #include "app/state.h"
+#include "app/window_work.h"
 
 namespace pelloran {
 
@@ -35,7 +36,7 @@ DestChooser::DestChooser(Variant variant, QWidget* parent)
     row->addWidget(button_, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    connect(button_, &QPushButton::clicked, this, &DestChooser::getDest);
+    onClicked(button_, [this] { getDest(); });
 }
 
 void DestChooser::getDest() {

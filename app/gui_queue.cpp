@@ -1,7 +1,7 @@
 #include "app/gui_queue.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "app/gui_wake_up.h"
+
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -27,11 +27,7 @@ void postToGui(std::function<void()> work) {
         std::lock_guard lock(queue().mutex);
         queue().work.push_back(std::move(work));
     }
-    // The application object lives on the GUI thread, so the queued call runs there. One wake-up
-    // per item; a wake-up that finds the queue already drained does nothing.
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, &drainGuiQueue, Qt::QueuedConnection);
-    }
+    wakeGui();
 }
 
 void drainGuiQueue() {

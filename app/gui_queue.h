@@ -6,7 +6,8 @@ namespace pelloran {
 
 // Has `work` carried out on the GUI thread, after everything posted before it, from any thread.
 // The work travels through our own locked queue (not inside Qt's event), so the hand-over is
-// visible to ThreadSanitizer; Qt only gets a wake-up call.
+// visible to ThreadSanitizer; the GUI thread only gets a payload-free wake-up (app/gui_wake_up.h,
+// which the Application creates).
 void postToGui(std::function<void()> work);
 
 // Runs whatever is queued now, on the GUI thread (tests use it to settle the queue).

@@ -1,9 +1,5 @@
-#include "app/application.h"
-#include "app/main_window.h"
+#include "app/program.h"
 
 int main(int argc, char** argv) {
-    pelloran::Application app(argc, argv);
-    pelloran::MainWindow window;
-    window.show();
-    return pelloran::Application::exec();
+    return pelloran::startPelloran(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <stdexcept>
 
+#include "app/window_work.h"
 #include "support/console_recorder.h"
 
 namespace pelloran {
@@ -25,12 +26,12 @@ TEST(FailureReport, AThrowingButtonIsReportedAndTheWindowStaysUsable) {
     layout->addWidget(working);
     int failingPresses = 0;
     int workingPresses = 0;
-    QObject::connect(failing, &QPushButton::clicked, [&] {
+    onClicked(failing, [&] {
         ++failingPresses;
         throw std::runtime_error("cannot open \"out.csv\"");
     });
-    QObject::connect(odd, &QPushButton::clicked, [] { throw 42; });
-    QObject::connect(working, &QPushButton::clicked, [&] { ++workingPresses; });
+    onClicked(odd, [] { throw 42; });
+    onClicked(working, [&] { ++workingPresses; });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 

@@ -6,11 +6,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <stdexcept>
 
 #include "app/run_dispatch.h"
+#include "app/window_work.h"
+#include "heartbeat_lines.h"
 #include "support/console_recorder.h"
 
 namespace pelloran {
@@ -21,12 +22,10 @@ size_t countOf(const std::vector<std::string>& lines, const std::string& line) {
 }
 
 std::set<std::string> workerNames(const std::vector<std::string>& lines) {
-    static const std::regex heartbeat("Current Thread: (Thread-[0-9]+)");
     std::set<std::string> names;
     for (const std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_match(line, m, heartbeat)) {
-            names.insert(m[1]);
+        if (auto name = test::heartbeatName(line)) {
+            names.insert(*name);
         }
     }
     return names;
@@ -37,9 +36,8 @@ TEST(RunDispatch, ThreePressesStartThreeNamedWorkers) {
     field.setText("#rain");
     QPushButton run("Run");
     std::vector<QString> given;
-    QObject::connect(&run, &QPushButton::clicked, [&] {
-        runDispatch(field, [&](const QString& text) { given.push_back(text); });
-    });
+    onClicked(&run,
+              [&] { runDispatch(field, [&](const QString& text) { given.push_back(text); }); });
 
     test::ConsoleRecorder console;
     for (int i = 0; i < 3; ++i) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <memory>
+
+namespace pelloran {
+
+// How postToGui wakes the GUI thread: an eventfd that posting threads write to and a socket
+// notifier on the GUI thread that drains the queue when it becomes readable. Posting threads
+// thus make one system call and touch no Qt object at all (the sanitizers see the hand-over
+// through the queue's mutex). Create one on the GUI thread, after the application object.
+class GuiWakeUp : public QObject {
+    Q_OBJECT
+  public:
+    GuiWakeUp();
+    ~GuiWakeUp() override;
+    GuiWakeUp(const GuiWakeUp&) = delete;
+    GuiWakeUp& operator=(const GuiWakeUp&) = delete;
+
+  private:
+    void woken();
+
+    int fd_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+// Wakes the GUI thread if a GuiWakeUp exists; otherwise the work waits for drainGuiQueue.
+void wakeGui();
+
+}  // namespace pelloran

@@ -1,0 +1,60 @@
+#include "app/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "app/console.h"
+#include "app/keys.h"
+#include "app/state.h"
+#include "twitter/auth.h"
+
+namespace pelloran {
+namespace {
+
+void buildAuth(const keys& credentials) {
+    auth = std::make_shared<const twitter::Auth>(
+        twitter::Auth(credentials.consumer_key, credentials.consumer_secret)
+            .withAccessToken(credentials.access_token, credentials.access_secret));
+}
+
+void zeroCounters() {
+    tweet_count = 0;
+    sentimentPos = 0;
+    sentimentNeu = 0;
+    sentimentNeg = 0;
+}
+
+}  // namespace
+
+Program::Program(int& argc, char** argv) {
+    buildAuth(keys("auth.txt"));
+    zeroCounters();
+    app_ = std::make_unique<Application>(argc, argv);
+    window_ = std::make_unique<MainWindow>(QStringLiteral("logo.jpg"));
+    window_->show();
+}
+
+void Program::runUntilClosed() {
+    const int status = Application::exec();
+    // The window is closed, so the program is over. Heartbeat workers never end and an open
+    // stream's thread may be inside a network read: ending here, without destructors, is what
+    // keeps them from holding the process or racing the teardown of objects they use.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+int startPelloran(int argc, char** argv) {
+    try {
+        Program program(argc, argv);
+        program.runUntilClosed();
+    } catch (const std::exception& e) {
+        reportFailure(e.what());
+    } catch (...) {
+        reportFailure("unknown failure during start-up");
+    }
+    return 1;
+}
+
+}  // namespace pelloran

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pelloran::test {
+
+struct ChildResult {
+    bool finished = false;  // false: still running at the time limit (then killed)
+    int status = -1;        // exit status when it exited normally
+    bool signalled = false;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with no arguments in `workingDir`, on Qt's offscreen platform, and collects its
+// standard output and error until it ends or `limit` passes.
+ChildResult runChild(const std::filesystem::path& program, const std::filesystem::path& workingDir,
+                     std::chrono::milliseconds limit);
+
+}  // namespace pelloran::test

@@ -1,0 +1,124 @@
+// Start-up and ending of the real program, each in a fresh working directory.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "child_process.h"
+#include "heartbeat_lines.h"
+
+namespace pelloran {
+namespace {
+
+const std::filesystem::path program = PELLORAN_BINARY_DIR "/app/pelloran";
+const std::filesystem::path exitProbe = PELLORAN_BINARY_DIR "/tests/app/pelloran_exit_probe";
+const std::string goodAuth = "ck-secret-1\ncs-secret-2\nat-secret-3\nas-secret-4\n";
+
+class StartUp : public testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::temp_directory_path() /
+              ("pelloran_startup_" + std::string(info->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    void writeFile(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+    }
+    void copyLogo(const std::string& from) const {
+        std::filesystem::copy_file(std::filesystem::path(PELLORAN_TEST_DATA) / from,
+                                   dir / "logo.jpg");
+    }
+    test::ChildResult run(const std::filesystem::path& binary) const {
+        return test::runChild(binary, dir, std::chrono::seconds(60));
+    }
+
+    std::filesystem::path dir;
+};
+
+struct Failure {
+    const char* name;
+    std::optional<std::string> auth;  // none: no auth.txt
+    std::optional<std::string> logo;  // test data file copied to logo.jpg; none: no logo.jpg
+    const char* named;                // what the report must name
+};
+
+void PrintTo(const Failure& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class StartUpFailure : public StartUp, public testing::WithParamInterface<Failure> {};
+
+// Each stops start-up before the event loop: a report on standard error, status 1, nothing on
+// standard output, and never a credential.
+TEST_P(StartUpFailure, ReportsAndExitsWithStatus1) {
+    const Failure& f = GetParam();
+    if (f.auth) {
+        writeFile("auth.txt", *f.auth);
+    }
+    if (f.logo) {
+        copyLogo(*f.logo);
+    }
+    const test::ChildResult r = run(program);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(f.named), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    for (const char* secret : {"ck-secret", "cs-secret", "at-secret", "as-secret"}) {
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpFailure,
+    testing::Values(Failure{"NoCredentials", std::nullopt, "banner_square.jpg", "auth.txt"},
+                    Failure{"ThreeLines", "ck-secret-1\ncs-secret-2\nat-secret-3\n",
+                            "banner_square.jpg", "auth.txt"},
+                    Failure{"NotUtf8", "ck-secret-1\xff\ncs-secret-2\nat-secret-3\nas-secret-4\n",
+                            "banner_square.jpg", "auth.txt"},
+                    Failure{"NoBanner", goodAuth, std::nullopt, "logo.jpg"},
+                    Failure{"UndecodableBanner", goodAuth, "banner_not_a_picture.jpg", "logo.jpg"}),
+    [](const testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
+
+TEST_F(StartUp, UnreadableCredentialsFileIsReported) {
+    std::filesystem::create_directories(dir / "auth.txt");
+    copyLogo("banner_square.jpg");
+    const test::ChildResult r = run(program);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("auth.txt"), std::string::npos) << r.err;
+}
+
+// Closing the window ends the process while three heartbeat workers are still running.
+TEST_F(StartUp, ClosingTheWindowEndsTheProcessWhileWorkersRun) {
+    writeFile("auth.txt", goodAuth);
+    copyLogo("banner_square.jpg");
+    const test::ChildResult r = run(exitProbe);
+    ASSERT_TRUE(r.finished) << "still running; output:\n" << r.out << r.err;
+    EXPECT_FALSE(r.signalled);
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    std::set<std::string> names;
+    std::size_t started = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "started") {
+            ++started;
+        } else if (auto name = test::heartbeatName(line)) {
+            names.insert(*name);
+        } else {
+            ADD_FAILURE() << "unexpected line: " << line;
+        }
+    }
+    EXPECT_EQ(started, 3u);
+    EXPECT_EQ(names.size(), 3u);
+}
+
+}  // namespace
+}  // namespace pelloran
