@@ -25,7 +25,6 @@ struct Scratch {
     std::string lower;
     std::vector<TokenSpan> spans;
     std::vector<Token> tokens;
-    std::vector<double> valences;
 };
 
 // Lower-cases the token into `lower` (same offsets) while hashing it and noting its capitals
@@ -73,7 +72,7 @@ double Analyzer::polarity(std::string_view text) const noexcept {
         for (const TokenSpan& span : s.spans) {
             s.tokens.push_back(readToken(s.text.data(), span, s.lower.data(), lexicon_->words));
         }
-        return compoundScore(s.tokens, normalized, s.valences);
+        return compoundScore(s.tokens, normalized);
     } catch (...) {
         // Only running out of memory can throw here; a text that cannot be scored is neutral.
         return 0.0;

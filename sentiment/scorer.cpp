@@ -206,28 +206,20 @@ double punctuationEmphasis(std::string_view text) noexcept {
 
 }  // namespace
 
-double compoundScore(std::span<const Token> tokens, std::string_view text,
-                     std::vector<double>& valences) {
+double compoundScore(std::span<const Token> tokens, std::string_view text) noexcept {
     const Rules rules(tokens);
-    valences.resize(tokens.size());
-    std::size_t but = tokens.size();
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        valences[i] = rules.valence(i);
-        if (but == tokens.size() && tokens[i].word.rule == RuleWord::but) {
-            but = i;
-        }
-    }
     // A contrast: what follows the first "but" counts more than what precedes it.
-    double sum = 0.0;
-    for (std::size_t k = 0; k < valences.size(); ++k) {
-        sum += k < but ? valences[k] * kButBefore : k > but ? valences[k] * kButAfter : valences[k];
-    }
-    if (but == tokens.size()) {
-        sum = 0.0;
-        for (const double v : valences) {
-            sum += v;
+    double beforeBut = 0.0;
+    double afterBut = 0.0;
+    bool seenBut = false;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (!seenBut && tokens[i].word.rule == RuleWord::but) {
+            seenBut = true;  // "but" itself has no valence
+            continue;
         }
+        (seenBut ? afterBut : beforeBut) += rules.valence(i);
     }
+    double sum = seenBut ? beforeBut * kButBefore + afterBut * kButAfter : beforeBut;
     if (sum == 0.0) {
         return 0.0;
     }

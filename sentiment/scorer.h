@@ -2,7 +2,6 @@
 
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "sentiment/word_table.h"
 
@@ -17,8 +16,7 @@ struct Token {
 
 // The compound score in [-1, 1] of a tokenised text: the valence rules per token, the "but"
 // rule, emphasis from the exclamation and question marks of `text`, then x / sqrt(x² + 15),
-// rounded to four decimals. Exactly 0 when the valences sum to 0. `valences` is scratch space.
-double compoundScore(std::span<const Token> tokens, std::string_view text,
-                     std::vector<double>& valences);
+// rounded to four decimals. Exactly 0 when the valences sum to 0.
+double compoundScore(std::span<const Token> tokens, std::string_view text) noexcept;
 
 }  // namespace sentiment
