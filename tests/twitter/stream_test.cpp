@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -567,6 +568,48 @@ TEST(StreamDisconnectFrom, BeforeFilterLeavesNothingToRun) {
     stream.filter({"pelloran"});
     EXPECT_FALSE(stream.running());
     EXPECT_EQ(h.fake.streamConnections(), 0u);
+}
+
+// Tells when the stream's thread has let go of it, the very last thing the thread does.
+struct WatchedListener : RecordingListener {
+    ~WatchedListener() override { gone.set_value(); }
+    std::promise<void> gone;
+};
+
+TEST(StreamDisconnectFrom, DestroyingTheStreamInsideTheListenerLetsTheThreadRunOut) {
+    fake::FakeService service;
+    service.setStreamPlans({}, plan({StreamStep::flood(tweet(1), 100)}));
+    StreamOptions options;
+    options.baseUrl = service.baseUrl();
+    auto listener = std::make_shared<WatchedListener>();
+    std::future<void> gone = listener->gone.get_future();
+    auto stream = std::make_unique<Stream>(fake::fakeAuth(), listener, options);
+    listener->hook = [&stream](std::string_view) -> std::optional<bool> {
+        stream.reset();
+        return true;
+    };
+    listener.reset();  // from here on only the stream holds it
+    stream->filter({"pelloran"});
+    EXPECT_EQ(gone.wait_for(10s), std::future_status::ready);
+}
+
+TEST(StreamListenerFailure, IsReportedAndTheStreamGoesOn) {
+    Harness h;
+    h.fake.setStreamPlans({}, messagesPlan({tweet(1), tweet(2)}));
+    int calls = 0;  // only the stream's thread touches it
+    h.listener->hook = [&calls](std::string_view) -> std::optional<bool> {
+        if (++calls == 1)
+            throw std::runtime_error("disk full");
+        return true;
+    };
+    testing::internal::CaptureStderr();
+    Stream& stream = h.start();
+    const bool both = h.listener->waitForCount(2);
+    stream.disconnect();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(both);
+    EXPECT_NE(err.find("disk full"), std::string::npos) << err;
+    EXPECT_EQ(h.fake.streamConnections(), 1u);
 }
 
 }  // namespace
