@@ -3,9 +3,11 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/console.h"
 #include "app/gui_queue.h"
@@ -47,24 +49,87 @@ void setBar(long long value) {
 
 }  // namespace
 
+// The window changes of one message, in the order the handler makes them. They travel to the GUI
+// thread together, as one posted call holding only values (one wake-up per message).
+struct MyListener::WindowChanges {
+    const SentimentClass* counted = nullptr;  // its display text is to show classCount
+    std::uint64_t classCount = 0;
+    bool stored = false;  // the bar, the tweet and the total are to show the stored record
+    std::uint64_t total = 0;
+    std::string text;
+
+    void apply() const {
+        setBar(5);
+        if (counted != nullptr) {
+            counted->display.set(QString::fromLatin1(counted->label) + QString::number(classCount));
+        }
+        if (stored) {
+            setBar(static_cast<long long>(total));
+            tDisplay.set(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            tweets.set(QStringLiteral("Tweets saved: ") + QString::number(total));
+        }
+    }
+};
+
+namespace {
+
+// Window changes not yet carried out, in the handlers' order. A call to carry them out is posted
+// only when the list was empty, so a burst of messages costs the GUI thread one wake-up, not one
+// each.
+struct PendingChanges {
+    std::mutex mutex;
+    std::vector<MyListener::WindowChanges> list;
+};
+
+PendingChanges& pending() {
+    // Never destroyed: a stream thread may still be handling a message while the process ends.
+    static PendingChanges* const changes = new PendingChanges;
+    return *changes;
+}
+
+}  // namespace
+
+void MyListener::showLater(WindowChanges changes) {
+    bool first = false;
+    {
+        std::lock_guard lock(pending().mutex);
+        first = pending().list.empty();
+        pending().list.push_back(std::move(changes));
+    }
+    if (first) {
+        postToGui([] {
+            std::vector<WindowChanges> batch;
+            {
+                std::lock_guard lock(pending().mutex);
+                batch.swap(pending().list);
+            }
+            for (const WindowChanges& c : batch) {
+                c.apply();
+            }
+        });
+    }
+}
+
 MyListener::MyListener(Scorer scorer) : scorer_(std::move(scorer)) {}
 
 std::optional<bool> MyListener::on_data(std::string_view raw) {
     std::lock_guard lock(recordLock());
+    WindowChanges changes;
+    std::optional<bool> answer;
     try {
-        handle(raw);
-        return true;
+        handle(raw, changes);
+        answer = true;
     } catch (const std::exception& e) {
         consoleLine("Error on_data: " + std::string(e.what()));
     } catch (...) {
         consoleLine("Error on_data: unknown failure");
     }
-    return std::nullopt;
+    showLater(std::move(changes));
+    return answer;
 }
 
-void MyListener::handle(std::string_view raw) const {
-    postToGui([] { setBar(5); });
-
+// Step by step; `changes` collects what is to be shown as far as the message got.
+void MyListener::handle(std::string_view raw, WindowChanges& changes) const {
     const MessageFields fields = cutMessage(raw);
 
     const std::optional<std::string> base = filename.get();
@@ -74,12 +139,12 @@ void MyListener::handle(std::string_view raw) const {
     RecordFile file(*base + std::string(kRecordSuffix));
 
     const SentimentClass& sentiment = classify(scorer_(fields.text));
-    const std::uint64_t classCount = sentiment.counter.fetch_add(1) + 1;
-    postToGui([text = sentiment.label + QString::number(classCount), &display = sentiment.display] {
-        display.set(text);
-    });
+    changes.counted = &sentiment;
+    changes.classCount = sentiment.counter.fetch_add(1) + 1;
 
-    const std::string record = formatRecord(fields, sentiment.line);
+    thread_local std::string record;  // kept, so that a stream thread reuses its buffer
+    record.clear();
+    appendRecord(record, fields, sentiment.line);
     // The copy of the record file reads it as UTF-8; a record it could not read is not written.
     if (!isValidUtf8(record)) {
         throw std::runtime_error("the record is not valid UTF-8");
@@ -87,13 +152,9 @@ void MyListener::handle(std::string_view raw) const {
     file.append(record);
     file.close();
 
-    const std::uint64_t total = tweet_count.fetch_add(1) + 1;
-    postToGui([total, text = QString::fromUtf8(fields.text.data(),
-                                               static_cast<qsizetype>(fields.text.size()))] {
-        setBar(static_cast<long long>(total));
-        tDisplay.set(text);
-        tweets.set(QStringLiteral("Tweets saved: ") + QString::number(total));
-    });
+    changes.total = tweet_count.fetch_add(1) + 1;
+    changes.stored = true;
+    changes.text = fields.text;
     std::string lines;
     lines.reserve(fields.user.size() + 1 + fields.text.size());
     lines.append(fields.user).append(kLineEnd).append(fields.text);

@@ -25,8 +25,11 @@ class MyListener : public twitter::StreamListener {
     // The process's analyser, as a scorer.
     static Scorer analyserScorer();
 
+    struct WindowChanges;  // what one message changes in the window
+
   private:
-    void handle(std::string_view raw) const;
+    static void showLater(WindowChanges changes);
+    void handle(std::string_view raw, WindowChanges& changes) const;
 
     Scorer scorer_;
 };

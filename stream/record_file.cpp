@@ -17,13 +17,18 @@ namespace {
 
 std::string formatRecord(const MessageFields& fields, std::string_view classLine) {
     std::string record;
-    record.reserve(64 + fields.user.size() + fields.text.size() + fields.link_to_tweet.size());
-    record.append("Twitter Username: ").append(fields.user).append(kLineEnd);
-    record.append("Tweet: ").append(fields.text).append(kLineEnd);
-    record.append("Link: ").append(fields.link_to_tweet).append(kLineEnd);
-    record.append(classLine).append(kLineEnd);
-    record.append(kLineEnd).append(kLineEnd);
+    appendRecord(record, fields, classLine);
     return record;
+}
+
+void appendRecord(std::string& out, const MessageFields& fields, std::string_view classLine) {
+    out.reserve(out.size() + 64 + fields.user.size() + fields.text.size() +
+                fields.link_to_tweet.size());
+    out.append("Twitter Username: ").append(fields.user).append(kLineEnd);
+    out.append("Tweet: ").append(fields.text).append(kLineEnd);
+    out.append("Link: ").append(fields.link_to_tweet).append(kLineEnd);
+    out.append(classLine).append(kLineEnd);
+    out.append(kLineEnd).append(kLineEnd);
 }
 
 RecordFile::RecordFile(const std::string& path)

@@ -17,6 +17,8 @@ inline constexpr std::string_view kRecordSuffix = ".csv";
 
 // One record as it goes to the file: user, tweet, link, class line and two empty lines.
 std::string formatRecord(const MessageFields& fields, std::string_view classLine);
+// The same, appended to `out`.
+void appendRecord(std::string& out, const MessageFields& fields, std::string_view classLine);
 
 // The record file opened for appending (created when missing) for one message; closed when it
 // goes out of scope.

@@ -1,5 +1,8 @@
 #include "stream/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace pelloran {
 
 bool Utf8Checker::feed(std::string_view bytes) {
@@ -8,7 +11,22 @@ bool Utf8Checker::feed(std::string_view bytes) {
         return false;
     }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // Runs of ASCII, the bulk of every record, eight bytes at a time.
+        while (pending_ == 0 && bytes.size() - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i == bytes.size()) {
+            break;
+        }
         const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80 && pending_ == 0) {
+            continue;
+        }
         if (pending_ > 0) {
             if (b < low_ || b > high_) {
                 failed_ = true;
@@ -18,9 +36,6 @@ bool Utf8Checker::feed(std::string_view bytes) {
             --pending_;
             low_ = 0x80;
             high_ = 0xBF;
-            continue;
-        }
-        if (b < 0x80) {
             continue;
         }
         // The lead byte decides the length and, for E0, ED, F0 and F4, the second byte's range

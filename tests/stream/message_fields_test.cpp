@@ -56,6 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"ClosingInsidePieceCutsIt",
                     R"({"a":1,"text":"one","source":2,"text":"two","source":3})", kTextOpening,
                     kTextClosing, R"(one")"},
+        // With any pair of delimiters: a closing that the next opening cuts through is not in
+        // the piece.
+        ExtractCase{"ClosingCutByTheNextOpening", "<ab x<cd x<", "<", "x<", "ab x"},
+        ExtractCase{"OpeningInsideTheClosing", "ab1abc", "ab", "bc", "1"},
+        ExtractCase{"ClosingEndsJustBeforeTheNextOpening", "<<ab x<<cd", "<<", "x", "ab "},
         ExtractCase{"NoClosingRunsToEnd", R"({"a":1,"text":"open ended})", kTextOpening,
                     kTextClosing, R"(open ended})"},
         ExtractCase{"EndsRightAfterOpeningGivesEmpty", R"({"a":1,"text":")", kTextOpening,

@@ -30,27 +30,27 @@ TEST_P(Utf8, ChecksWholeAndInEveryTwoPieces) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, Utf8,
-                         testing::Values(Utf8Case{"Empty", "", true},
-                                         Utf8Case{"Ascii", "Tweet: Hi\r\n", true},
-                                         Utf8Case{"TwoBytes", "caf\xC3\xA9", true},
-                                         Utf8Case{"ThreeBytes", "\xE2\x82\xAC", true},
-                                         Utf8Case{"FourBytes", "\xF0\x9F\x98\x85", true},
-                                         Utf8Case{"LargestCodePoint", "\xF4\x8F\xBF\xBF", true},
-                                         Utf8Case{"ByteOrderMark", "\xEF\xBB\xBFx", true},
-                                         Utf8Case{"StrayContinuation", "a\x80", false},
-                                         Utf8Case{"OverlongTwoBytes", "\xC0\xAF", false},
-                                         Utf8Case{"OverlongThreeBytes", "\xE0\x9F\xBF", false},
-                                         Utf8Case{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", false},
-                                         Utf8Case{"Surrogate", "\xED\xA0\x80", false},
-                                         Utf8Case{"AboveLargest", "\xF4\x90\x80\x80", false},
-                                         Utf8Case{"LeadF5", "\xF5\x80\x80\x80", false},
-                                         Utf8Case{"Latin1", "caf\xE9!", false},
-                                         Utf8Case{"CutShortAtEnd", "\xE2\x82", false},
-                                         Utf8Case{"CutShortBeforeAscii", "\xE2\x82x", false}),
-                         [](const testing::TestParamInfo<Utf8Case>& row) {
-                             return std::string(row.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Utf8,
+    testing::Values(Utf8Case{"Empty", "", true}, Utf8Case{"Ascii", "Tweet: Hi\r\n", true},
+                    Utf8Case{"TwoBytes", "caf\xC3\xA9", true},
+                    Utf8Case{"ThreeBytes", "\xE2\x82\xAC", true},
+                    Utf8Case{"FourBytes", "\xF0\x9F\x98\x85", true},
+                    Utf8Case{"LargestCodePoint", "\xF4\x8F\xBF\xBF", true},
+                    Utf8Case{"ByteOrderMark", "\xEF\xBB\xBFx", true},
+                    Utf8Case{"StrayContinuation", "a\x80", false},
+                    Utf8Case{"OverlongTwoBytes", "\xC0\xAF", false},
+                    Utf8Case{"OverlongThreeBytes", "\xE0\x9F\xBF", false},
+                    Utf8Case{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", false},
+                    Utf8Case{"Surrogate", "\xED\xA0\x80", false},
+                    Utf8Case{"AboveLargest", "\xF4\x90\x80\x80", false},
+                    Utf8Case{"LeadF5", "\xF5\x80\x80\x80", false},
+                    Utf8Case{"Latin1", "caf\xE9!", false},
+                    Utf8Case{"LongAsciiThenTwoBytes", "abcdefghijklmnop\xC3\xA9xyz", true},
+                    Utf8Case{"LongAsciiThenLatin1", "abcdefghijklmnop\xE9xyz", false},
+                    Utf8Case{"CutShortAtEnd", "\xE2\x82", false},
+                    Utf8Case{"CutShortBeforeAscii", "\xE2\x82x", false}),
+    [](const testing::TestParamInfo<Utf8Case>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace pelloran
