@@ -1,5 +1,5 @@
 // The timeline export of a 3,200-status account from the loopback fake, beside fetching the same
-// pages alone: what the export adds to the fetch (file, console, window updates).
+// pages alone and fetching them with each text decoded: what the export adds to the fetch.
 //
 // The export's console lines go to /dev/null; the results are written to standard error.
 
@@ -64,6 +64,24 @@ void BM_FetchPages(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(statuses));
 }
 BENCHMARK(BM_FetchPages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same, also decoding each status's text: the part of the export's own work that is the
+// client's.
+void BM_FetchAndDecode(benchmark::State& state) {
+    const twitter::Auth auth = fake::fakeAuth();
+    std::size_t statuses = 0;
+    for (auto _ : state) {
+        twitter::RestClient client(auth, options());
+        benchmark::DoNotOptimize(client.getUser(kAccount));
+        twitter::TimelineCursor walk = client.userTimeline(kAccount);
+        while (const std::optional<std::string> raw = walk.next()) {
+            benchmark::DoNotOptimize(twitter::statusText(*raw));
+            ++statuses;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(statuses));
+}
+BENCHMARK(BM_FetchAndDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Export(benchmark::State& state) {
     QTemporaryDir dir;

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/gui_queue.h"
 #include "app/progress_bar.h"
 #include "app/state.h"
 #include "timeline/grab_user_tweets.h"
@@ -143,6 +145,26 @@ TEST_F(ExportTest, AppendsABlockPerExportAfterWhatTheFileHeld) {
     // An export without statuses leaves the counter and the display as the last one left them.
     EXPECT_EQ(userTweetCount.get(), QStringLiteral("Tweets saved: 2"));
     EXPECT_EQ(tDisplay2.get(), QStringLiteral("two"));
+}
+
+TEST_F(ExportTest, WindowUpdatesHandedOverMeanwhileRunUnderTheMessageBeforeTheReset) {
+    setStatuses({"one"});
+    std::string fileWhenRun;
+    long long barWhenRun = -1;
+    std::thread stream([&] {
+        postToGui([&] {
+            fileWhenRun = fileBytes();
+            barWhenRun = processingBar()->get();
+            processingBar()->set(77);
+        });
+    });
+    stream.join();
+
+    exportAs(QString::fromLatin1(kAccount));
+
+    EXPECT_EQ(fileWhenRun, block({"one"}, 1));  // the export had finished its file
+    EXPECT_EQ(barWhenRun, 10);
+    EXPECT_EQ(processingBar()->get(), 0);
 }
 
 TEST_F(ExportTest, AsksForTheNameAsTypedAndWritesTheLookedUpScreenName) {
