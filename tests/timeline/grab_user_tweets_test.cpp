@@ -1,5 +1,9 @@
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <filesystem>
@@ -176,6 +180,30 @@ TEST_F(ExportTest, AsksForTheNameAsTypedAndWritesTheLookedUpScreenName) {
     EXPECT_THAT(screenNamesAsked(service_, kTimeline), AllOf(Not(IsEmpty()), Each("pellorandev")));
 }
 
+// A loopback port that refuses connections for as long as this lives: bound, so nothing else
+// can take it, but not listening.
+class ClosedPort {
+  public:
+    ClosedPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("cannot bind a loopback port");
+        port_ = ntohs(address.sin_port);
+    }
+    ~ClosedPort() { close(fd_); }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int port() const { return port_; }
+
+  private:
+    int fd_;
+    int port_ = 0;
+};
+
 struct LookupFailure {
     const char* label;
     QString name;
@@ -198,11 +226,8 @@ TEST_F(ExportTest, AFailedLookupWritesNothing) {
          0},
     };
     const std::string live = timelineService.baseUrl;
-    std::string closed;
-    {
-        fake::FakeService gone;
-        closed = gone.baseUrl();
-    }
+    const ClosedPort closedPort;
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort.port());
     for (const LookupFailure& c : cases) {
         SCOPED_TRACE(c.label);
         timelineService.baseUrl = c.setup == LookupFailure::NoServer ? closed : live;
