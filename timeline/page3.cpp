@@ -9,6 +9,7 @@
 #include "app/colours.h"
 #include "app/run_dispatch.h"
 #include "app/state.h"
+#include "app/window_work.h"
 #include "timeline/grab_user_tweets.h"
 #include "timeline/row_stack.h"
 
@@ -93,8 +94,7 @@ Page3::Page3(QWidget* parent) : Page(parent) {
     userTweetCount.bind(tweetCounter_);
     tDisplay2.bind(tweetDisplay2_);
 
-    connect(run_, &QPushButton::clicked, this,
-            [this] { runDispatch(*myDestination_, GrabUserTweets); });
+    onClicked(run_, [this] { runDispatch(*myDestination_, GrabUserTweets); });
 }
 
 }  // namespace pelloran
