@@ -40,10 +40,9 @@ MainView::MainView(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(container_, 1);
-    layout->addSpacing(10);
+    layout->addSpacing(10);  // above the black bar
     layout->addWidget(colorContainer_);
-    layout->addSpacing(10);
-    layout->addSpacing(10);
+    layout->addSpacing(10 + 10);  // below the black bar, and above the navigation bar
     layout->addWidget(buttonframe1_, 0, Qt::AlignHCenter);
 
     container_->installEventFilter(this);
@@ -51,8 +50,9 @@ MainView::MainView(QWidget* parent)
 
     // The buttons belong to the navigation bar's layout, which makes them its children; they
     // overlap nothing, so they are drawn above MainView's other children all the same.
+    // Each button has 5 pixels left and right and 10 above and below.
     auto* bar = new QHBoxLayout(buttonframe1_);
-    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setContentsMargins(0, 10, 0, 10);
     bar->setSpacing(0);
     tweetStreamButton_ = navigationButton(QStringLiteral("Tweet Stream"), buttonframe1_);
     userTweetsButton_ = navigationButton(QStringLiteral("Get User Tweets "), buttonframe1_);
@@ -61,7 +61,6 @@ MainView::MainView(QWidget* parent)
         bar->addWidget(button);
         bar->addSpacing(5);
     }
-    bar->setContentsMargins(0, 10, 0, 10);
     connect(tweetStreamButton_, &QPushButton::clicked, page2_, &Page::show);
     connect(userTweetsButton_, &QPushButton::clicked, page3_, &Page::show);
 }

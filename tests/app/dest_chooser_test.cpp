@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QTest>
+#include <QTimer>
+#include <optional>
 
 #include "app/state.h"
 #include "support/save_dialog_stub.h"
@@ -64,6 +69,45 @@ INSTANTIATE_TEST_SUITE_P(
                     Row{"UserChosen", DestChooser::Variant::DialogFilled, "/tmp/out/y", false},
                     Row{"UserCancelled", DestChooser::Variant::DialogFilled, "", false}),
     [](const testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
+
+// The real dialog: the platform's save dialog with its defaults, modal over the given window,
+// asking before it takes an existing name; cancelling it gives "".
+TEST(DestChooser, DefaultDialogIsAPlainSaveDialog) {
+    QWidget window;
+    window.show();
+    std::optional<QFileDialog::AcceptMode> mode;
+    bool confirmsOverwrite = false, modal = false, sameParent = false;
+    QString directoryShown = "not seen";
+    QStringList filters;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        poll.stop();
+        mode = dialog->acceptMode();
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        modal = dialog->isModal();
+        sameParent = dialog->parentWidget() == &window;
+        filters = dialog->nameFilters();
+        directoryShown = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    poll.start();
+    const QString result = saveDialog()(&window);
+
+    EXPECT_EQ(result, "");
+    ASSERT_TRUE(mode.has_value());
+    EXPECT_EQ(*mode, QFileDialog::AcceptSave);
+    EXPECT_TRUE(confirmsOverwrite);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(sameParent);
+    EXPECT_TRUE(filters.isEmpty() || filters == QStringList{QFileDialog::tr("All Files (*)")})
+        << filters.join(";").toStdString();
+    EXPECT_EQ(directoryShown, QDir::currentPath());
+}
 
 TEST(DestChooser, FieldLookAndTheUserPageFieldTakesNoInput) {
     DestChooser stream(DestChooser::Variant::Editable);

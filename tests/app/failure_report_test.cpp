@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <stdexcept>
@@ -51,6 +54,29 @@ TEST(FailureReport, AThrowingButtonIsReportedAndTheWindowStaysUsable) {
     EXPECT_NE(err[1].find("unknown"), std::string::npos) << err[1];
     EXPECT_EQ(err[2], err[0]);
     EXPECT_TRUE(console.out().empty());
+}
+
+// Behind the buttons' own reports: a failure that escapes any event handler still reaches the
+// application's event dispatch, is reported there, and the event loop goes on.
+TEST(FailureReport, AnEventHandlerThatThrowsIsReportedByTheApplication) {
+    class Failing : public QObject {
+      public:
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) {
+                throw std::runtime_error("handler failed");
+            }
+            return QObject::event(e);
+        }
+    } failing;
+    test::ConsoleRecorder console;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &event));
+    ASSERT_EQ(console.err().size(), 1u);
+    EXPECT_NE(console.err()[0].find("handler failed"), std::string::npos);
+
+    bool ranLater = false;
+    QTimer::singleShot(0, [&] { ranLater = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ranLater; }, 5000));
 }
 
 }  // namespace
