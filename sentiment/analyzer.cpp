@@ -1,6 +1,7 @@
 #include "sentiment/analyzer.h"
 
-#include <string>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "sentiment/embedded_lexicon.h"
@@ -18,11 +19,27 @@ struct Analyzer::Lexicon {
 
 namespace {
 
+// A byte buffer that only grows and is never filled in advance.
+class ByteBuffer {
+  public:
+    char* reserve(std::size_t size) {
+        if (size > capacity_) {
+            bytes_ = std::make_unique_for_overwrite<char[]>(size);
+            capacity_ = size;
+        }
+        return bytes_.get();
+    }
+
+  private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;
+};
+
 // Per-thread buffers reused from text to text, so scoring allocates only when a text is longer
 // than any before it on that thread.
 struct Scratch {
-    std::string text;
-    std::string lower;
+    ByteBuffer text;
+    ByteBuffer lower;
     std::vector<TokenSpan> spans;
     std::vector<Token> tokens;
 };
@@ -61,18 +78,20 @@ Analyzer::~Analyzer() = default;
 double Analyzer::polarity(std::string_view text) const noexcept {
     try {
         thread_local Scratch s;
-        normalizeText(text, s.text);
-        const std::size_t length = s.text.size();
-        s.text.append(word_bytes::kPadding, ' ');
-        const std::string_view normalized(s.text.data(), length);
-        tokenize(normalized, s.spans);
+        const std::size_t capacity = normalizedCapacity(text.size());
+        char* const normalized = s.text.reserve(capacity);
+        const std::size_t length = normalizeText(text, normalized);
+        // Blanks after the text end the last token for the tokeniser's eight-byte scan.
+        std::memset(normalized + length, ' ', word_bytes::kPadding);
+        const std::string_view view(normalized, length);
+        tokenize(view, s.spans);
         // Tokens write their lower-case bytes eight at a time, past their end as well.
-        s.lower.resize(s.text.size() + word_bytes::kPadding);
+        char* const lower = s.lower.reserve(capacity);
         s.tokens.clear();
         for (const TokenSpan& span : s.spans) {
-            s.tokens.push_back(readToken(s.text.data(), span, s.lower.data(), lexicon_->words));
+            s.tokens.push_back(readToken(normalized, span, lower, lexicon_->words));
         }
-        return compoundScore(s.tokens, normalized);
+        return compoundScore(s.tokens, view);
     } catch (...) {
         // Only running out of memory can throw here; a text that cannot be scored is neutral.
         return 0.0;

@@ -1,5 +1,7 @@
 #include "sentiment/emoji_descriptions.h"
 
+#include "sentiment/text_normalizer.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -100,6 +102,19 @@ constexpr bool sortedByCodePoint() {
     return true;
 }
 static_assert(sortedByCodePoint(), "emoji table must be sorted for the binary search");
+
+// The normaliser sizes its buffer by the growth of one byte: an emoji's UTF-8 bytes must cover
+// its words and the two blanks around them.
+constexpr bool descriptionsFitGrowth() {
+    for (const Entry& e : kEntries) {
+        const std::size_t utf8Length = e.codePoint < 0x10000 ? 3 : 4;
+        if (e.words.size() + 2 > kMaxGrowthPerByte * utf8Length) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(descriptionsFitGrowth(), "an emoji description outgrows the normaliser's buffer");
 
 }  // namespace
 

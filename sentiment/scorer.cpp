@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sentiment/word_bytes.h"
+
 namespace sentiment {
 
 namespace {
@@ -192,9 +194,9 @@ class Rules {
 };
 
 double punctuationEmphasis(std::string_view text) noexcept {
-    const auto exclamations = std::min(
-        static_cast<std::size_t>(std::count(text.begin(), text.end(), '!')), kMaxExclamations);
-    const auto questions = static_cast<std::size_t>(std::count(text.begin(), text.end(), '?'));
+    const std::size_t exclamations =
+        std::min(word_bytes::countByte(text.data(), text.size(), '!'), kMaxExclamations);
+    const std::size_t questions = word_bytes::countByte(text.data(), text.size(), '?');
     double emphasis = static_cast<double>(exclamations) * kExclamationEmphasis;
     if (questions > 1) {
         emphasis += questions <= kMaxQuestionsCounted

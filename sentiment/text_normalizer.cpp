@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "sentiment/emoji_descriptions.h"
@@ -12,6 +13,16 @@ namespace sentiment {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+// Writes into a buffer that normalizedCapacity() has sized, so no write checks for room.
+struct Writer {
+    char* at;
+    void put(char c) noexcept { *at++ = c; }
+    void append(std::string_view s) noexcept {
+        std::memcpy(at, s.data(), s.size());
+        at += s.size();
+    }
+};
 
 // The closing quote of the JSON string is still on the text; an escaped quote (\") is part of
 // the text, and an odd run of backslashes before the last quote means it is escaped.
@@ -130,8 +141,8 @@ Decoded decodeUtf8(std::string_view s, std::size_t at) noexcept {
     return {cp, length};
 }
 
-void appendUtf8(char32_t cp, std::string& out) {
-    const auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
+void appendUtf8(char32_t cp, Writer& out) noexcept {
+    const auto put = [&](char32_t bits) { out.put(static_cast<char>(bits)); };
     if (cp < 0x80) {
         put(cp);
     } else if (cp < 0x800) {
@@ -154,9 +165,9 @@ bool isUnicodeSpace(char32_t cp) noexcept {
            cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
-void appendCodePoint(char32_t cp, std::string& out) {
+void appendCodePoint(char32_t cp, Writer& out) noexcept {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
+        out.put(static_cast<char>(cp));
         return;
     }
     // Tweets write "don’t" and “great”; the rules and the lexicon know the ASCII forms.
@@ -164,11 +175,11 @@ void appendCodePoint(char32_t cp, std::string& out) {
         case 0x2018:
         case 0x2019:
         case 0x02BC:
-            out.push_back('\'');
+            out.put('\'');
             return;
         case 0x201C:
         case 0x201D:
-            out.push_back('"');
+            out.put('"');
             return;
         case 0x2026:
             out.append("...");
@@ -177,37 +188,37 @@ void appendCodePoint(char32_t cp, std::string& out) {
             break;
     }
     if (isUnicodeSpace(cp)) {
-        out.push_back(' ');
+        out.put(' ');
     } else if (const std::string_view words = emojiDescription(cp); !words.empty()) {
         // Blanks around, so an emoji glued to a word does not hide the word.
-        out.push_back(' ');
+        out.put(' ');
         out.append(words);
-        out.push_back(' ');
+        out.put(' ');
     } else if (isEmojiModifier(cp)) {
         // dropped
     } else if (isPictograph(cp)) {
-        out.push_back(' ');
+        out.put(' ');
     } else {
         appendUtf8(cp, out);
     }
 }
 
 // Twitter escapes these three in tweet texts ("&lt;3").
-std::size_t decodeEntity(std::string_view s, std::size_t at, std::string& out) {
+std::size_t decodeEntity(std::string_view s, std::size_t at, Writer& out) noexcept {
     const std::string_view rest = s.substr(at);
     if (rest.starts_with("&amp;")) {
-        out.push_back('&');
+        out.put('&');
         return 5;
     }
     if (rest.starts_with("&lt;")) {
-        out.push_back('<');
+        out.put('<');
         return 4;
     }
     if (rest.starts_with("&gt;")) {
-        out.push_back('>');
+        out.put('>');
         return 4;
     }
-    out.push_back('&');
+    out.put('&');
     return 1;
 }
 
@@ -217,43 +228,41 @@ std::uint64_t specialBytes(std::uint64_t x) noexcept {
            word_bytes::inRange(x, '&', '&');
 }
 
-constexpr bool isPlainAscii(char c) noexcept {
-    return static_cast<unsigned char>(c) < 0x80 && c != '\\' && c != '&';
-}
-
 }  // namespace
 
-void normalizeText(std::string_view raw, std::string& out) {
+std::size_t normalizedCapacity(std::size_t rawSize) noexcept {
+    return rawSize * kMaxGrowthPerByte + 2 * word_bytes::kPadding;
+}
+
+std::size_t normalizeText(std::string_view raw, char* buffer) noexcept {
     const std::string_view text = withoutTrailingQuote(raw);
-    out.clear();
-    out.reserve(text.size() + 32);
+    Writer out{buffer};
     std::size_t at = 0;
     while (at < text.size()) {
-        // Most of a text is plain ASCII: copy such runs whole.
-        std::size_t plain = at;
-        while (plain + 8 <= text.size()) {
-            const std::uint64_t special = specialBytes(word_bytes::load8(text.data() + plain));
+        // Most of a text is plain ASCII: copy it eight bytes at a time. A chunk is stored
+        // whole even where a special byte cuts it short; the bytes past the cut are
+        // overwritten next, and the buffer has room for them.
+        while (at + 8 <= text.size()) {
+            const std::uint64_t chunk = word_bytes::load8(text.data() + at);
+            word_bytes::store8(out.at, chunk);
+            const std::uint64_t special = specialBytes(chunk);
             if (special != 0) {
-                plain += static_cast<std::size_t>(std::countr_zero(special)) / 8;
+                const auto plain = static_cast<std::size_t>(std::countr_zero(special)) / 8;
+                out.at += plain;
+                at += plain;
                 break;
             }
-            plain += 8;
+            out.at += 8;
+            at += 8;
         }
-        while (plain < text.size() && isPlainAscii(text[plain])) {
-            ++plain;
-        }
-        if (plain > at) {
-            out.append(text.data() + at, plain - at);
-            at = plain;
-            if (at == text.size()) {
-                break;
-            }
+        if (at == text.size()) {
+            break;
         }
         const char c = text[at];
         if (c == '\\') {
             const Decoded d = decodeEscape(text, at);
             if (d.length == 0) {
-                out.push_back(c);
+                out.put(c);
                 ++at;
             } else {
                 appendCodePoint(d.codePoint, out);
@@ -262,12 +271,12 @@ void normalizeText(std::string_view raw, std::string& out) {
         } else if (c == '&') {
             at += decodeEntity(text, at, out);
         } else if (static_cast<unsigned char>(c) < 0x80) {
-            out.push_back(c);
+            out.put(c);
             ++at;
         } else {
             const Decoded d = decodeUtf8(text, at);
             if (d.length == 0) {
-                out.push_back(c);
+                out.put(c);
                 ++at;
             } else {
                 appendCodePoint(d.codePoint, out);
@@ -275,6 +284,7 @@ void normalizeText(std::string_view raw, std::string& out) {
             }
         }
     }
+    return static_cast<std::size_t>(out.at - buffer);
 }
 
 }  // namespace sentiment

@@ -1,17 +1,25 @@
 #pragma once
 
-#include <string>
+#include <cstddef>
 #include <string_view>
 
 namespace sentiment {
 
 // Turns text as the program receives it (cut from raw JSON: escapes left in, one trailing
-// double quote) into the plain text the rules score, in `out` (replaced). JSON escapes become
+// double quote) into the plain text the rules score. JSON escapes become
 // the characters they stand for, the HTML entities &amp; &lt; &gt; of tweet texts their
 // characters, typographic apostrophes, quotes and ellipses their ASCII forms, Unicode spaces a
 // blank, sentiment-bearing emoji their description words and other pictographs a blank.
 // Malformed escapes and invalid UTF-8 pass through as bytes. Already plain text comes out as
 // it went in, apart from the same character folding.
-void normalizeText(std::string_view raw, std::string& out);
+//
+// Writes to `buffer`, which must hold normalizedCapacity(raw.size()) bytes, and returns the
+// length of the normalised text; the buffer has at least 2 × word_bytes::kPadding bytes to
+// spare after it.
+std::size_t normalizeText(std::string_view raw, char* buffer) noexcept;
+
+// No input byte becomes more than this many (an emoji's four bytes its description words).
+inline constexpr std::size_t kMaxGrowthPerByte = 9;
+std::size_t normalizedCapacity(std::size_t rawSize) noexcept;
 
 }  // namespace sentiment

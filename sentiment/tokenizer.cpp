@@ -26,7 +26,7 @@ bool hasAtLeastThreeCharacters(const char* s, std::size_t n) noexcept {
     const std::uint64_t x = firstBytes(load8(s), n);
     // Count the bytes that start a character: all but the UTF-8 continuation bytes 10xxxxxx.
     const std::uint64_t continuation = x & ~(x << 1) & kHighBits;
-    return n - static_cast<std::size_t>(std::popcount(continuation)) >= 3;
+    return n - countHighBits(continuation) >= 3;
 }
 
 }  // namespace

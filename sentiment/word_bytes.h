@@ -47,6 +47,24 @@ constexpr std::uint64_t toLower(std::uint64_t x) noexcept {
     return x | (upperMask(x) >> 2);
 }
 
+// How many bytes of x have their high bit set (no popcount instruction needed).
+constexpr std::size_t countHighBits(std::uint64_t x) noexcept {
+    return static_cast<std::size_t>((((x & kHighBits) >> 7) * kOnes) >> 56);
+}
+
+// How many bytes of s equal c.
+inline std::size_t countByte(const char* s, std::size_t n, unsigned char c) noexcept {
+    std::size_t count = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        count += countHighBits(inRange(load8(s + k), c, c));
+    }
+    for (; k < n; ++k) {
+        count += static_cast<unsigned char>(s[k]) == c ? 1 : 0;
+    }
+    return count;
+}
+
 inline constexpr std::uint64_t kHashSeed = 0x243f6a8885a308d3u;
 constexpr std::uint64_t hashStep(std::uint64_t h, std::uint64_t chunk) noexcept {
     h = (h ^ chunk) * 0x9e3779b97f4a7c15u;
