@@ -30,6 +30,14 @@ class ByteBuffer {
         return bytes_.get();
     }
 
+    // A rare huge text should not pin its buffer for the life of the thread.
+    void shrinkIfAbove(std::size_t limit) noexcept {
+        if (capacity_ > limit) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
   private:
     std::unique_ptr<char[]> bytes_;
     std::size_t capacity_ = 0;
@@ -64,8 +72,7 @@ Token readToken(const char* text, TokenSpan span, char* lower, const WordTable& 
         h = hashStep(h, l);
     }
     const std::string_view word(lower + span.begin, span.length);
-    const WordInfo* info = words.findPadded(word, hashFinish(h, span.length));
-    return {word, info != nullptr ? *info : WordInfo{}, upper != 0 && lowerCase == 0,
+    return {word, words.findPadded(word, hashFinish(h, span.length)), upper != 0 && lowerCase == 0,
             apostrophes != 0};
 }
 
@@ -86,12 +93,20 @@ double Analyzer::polarity(std::string_view text) const noexcept {
         const std::string_view view(normalized, length);
         tokenize(view, s.spans);
         // Tokens write their lower-case bytes eight at a time, past their end as well.
-        char* const lower = s.lower.reserve(capacity);
+        char* const lower = s.lower.reserve(length + 2 * word_bytes::kPadding);
         s.tokens.clear();
         for (const TokenSpan& span : s.spans) {
             s.tokens.push_back(readToken(normalized, span, lower, lexicon_->words));
         }
-        return compoundScore(s.tokens, view);
+        const double score = compoundScore(s.tokens, view);
+        constexpr std::size_t kKeptBufferBytes = std::size_t{4} << 20;
+        s.text.shrinkIfAbove(kKeptBufferBytes);
+        s.lower.shrinkIfAbove(kKeptBufferBytes);
+        if (s.tokens.capacity() * sizeof(Token) > kKeptBufferBytes) {
+            s.tokens = {};
+            s.spans = {};
+        }
+        return score;
     } catch (...) {
         // Only running out of memory can throw here; a text that cannot be scored is neutral.
         return 0.0;

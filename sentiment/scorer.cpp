@@ -27,7 +27,7 @@ class Rules {
     explicit Rules(std::span<const Token> tokens) : t_(tokens), capsDiffer_(capsDiffer(tokens)) {}
 
     double valence(std::size_t i) const noexcept {
-        const WordInfo& w = t_[i].word;
+        const WordInfo& w = *t_[i].word;
         // Boosters and the "kind" of "kind of" only modify other words.
         if (!w.inLexicon || w.boosterSign != 0 ||
             (w.rule == RuleWord::kind && is(i + 1, RuleWord::of))) {
@@ -65,15 +65,15 @@ class Rules {
     }
 
     RuleWord rule(std::size_t j) const noexcept {
-        return j < t_.size() ? t_[j].word.rule : RuleWord::none;
+        return j < t_.size() ? t_[j].word->rule : RuleWord::none;
     }
     bool is(std::size_t j, RuleWord r) const noexcept { return rule(j) == r; }
     bool isSoOrThis(std::size_t j) const noexcept {
         return is(j, RuleWord::so) || is(j, RuleWord::thisWord);
     }
-    bool inLexicon(std::size_t j) const noexcept { return j < t_.size() && t_[j].word.inLexicon; }
+    bool inLexicon(std::size_t j) const noexcept { return j < t_.size() && t_[j].word->inLexicon; }
     bool negates(std::size_t j) const noexcept {
-        return t_[j].word.negation ||
+        return t_[j].word->negation ||
                (t_[j].hasApostrophe && t_[j].lower.find("n't") != std::string_view::npos);
     }
 
@@ -85,13 +85,13 @@ class Rules {
         if ((i > 0 && is(i - 1, RuleWord::no)) || (i > 1 && is(i - 2, RuleWord::no)) ||
             (i > 2 && is(i - 3, RuleWord::no) &&
              (is(i - 1, RuleWord::orWord) || is(i - 1, RuleWord::norWord)))) {
-            v = t_[i].word.valence * kNegationScalar;
+            v = t_[i].word->valence * kNegationScalar;
         }
         return v;
     }
 
     double boosterScalar(std::size_t j, double v) const noexcept {
-        const WordInfo& w = t_[j].word;
+        const WordInfo& w = *t_[j].word;
         if (w.boosterSign == 0) {
             return 0.0;
         }
@@ -140,7 +140,7 @@ class Rules {
     // A word inside an idiom takes the idiom's valence. Only the idiom's first lexicon word
     // carries it, so "bad ass" counts once, not once per word.
     double idiomCheck(double v, std::size_t i) const noexcept {
-        if (!t_[i].word.inIdiom) {
+        if (!t_[i].word->inIdiom) {
             return v;
         }
         for (const Idiom& idiom : idioms()) {
@@ -162,7 +162,7 @@ class Rules {
     // "kind of", "sort of", "just enough" one or two words back lower the word's strength.
     double dampenerPhraseCheck(double v, std::size_t i) const noexcept {
         const auto phraseAt = [&](std::size_t start) {
-            if (!t_[start].word.startsDampener) {
+            if (!t_[start].word->startsDampener) {
                 return false;
             }
             for (const DampenerPhrase& p : dampenerPhrases()) {
@@ -215,7 +215,7 @@ double compoundScore(std::span<const Token> tokens, std::string_view text) noexc
     double afterBut = 0.0;
     bool seenBut = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (!seenBut && tokens[i].word.rule == RuleWord::but) {
+        if (!seenBut && tokens[i].word->rule == RuleWord::but) {
             seenBut = true;  // "but" itself has no valence
             continue;
         }

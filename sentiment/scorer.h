@@ -9,7 +9,7 @@ namespace sentiment {
 
 struct Token {
     std::string_view lower;  // the token's text, lower-cased
-    WordInfo word;           // a copy, so the rules read tokens only; default when unknown
+    const WordInfo* word;    // never null: unknown words point to WordTable::unknown()
     bool allCaps;            // has cased letters, all of them capitals
     bool hasApostrophe;      // may contain "n't"
 };

@@ -130,17 +130,23 @@ const WordInfo* WordTable::find(std::string_view lowerWord) const noexcept {
     char padded[256 + word_bytes::kPadding] = {};
     std::memcpy(padded, lowerWord.data(), lowerWord.size());
     const std::string_view word(padded, lowerWord.size());
-    return findPadded(word, word_bytes::hash(padded, word.size()));
+    const WordInfo* info = findPadded(word, word_bytes::hash(padded, word.size()));
+    return info == &unknown() ? nullptr : info;
+}
+
+const WordInfo& WordTable::unknown() noexcept {
+    static constexpr WordInfo kUnknown{};
+    return kUnknown;
 }
 
 const WordInfo* WordTable::findPadded(std::string_view lowerWord, std::uint32_t h) const noexcept {
     if (lowerWord.size() > maxKeyLength_ || slots_.empty()) {
-        return nullptr;
+        return &unknown();
     }
     for (std::size_t index = h & mask_;; index = (index + 1) & mask_) {
         const Slot& slot = slots_[index];
         if (slot.keyRef == 0) {
-            return nullptr;
+            return &unknown();
         }
         if (slot.hash == h && (slot.keyRef & 0xffu) == lowerWord.size() &&
             word_bytes::equal(keys_.data() + (slot.keyRef >> 8), lowerWord.data(),

@@ -37,7 +37,10 @@ class WordTable {
 
     // The hot-path lookup: `lowerWord` lies in a buffer with word_bytes::kPadding readable
     // bytes after it, and `wordHash` is word_bytes::hash of it, computed along the way.
+    // Returns &unknown() rather than nullptr, so callers need no test.
     const WordInfo* findPadded(std::string_view lowerWord, std::uint32_t wordHash) const noexcept;
+
+    static const WordInfo& unknown() noexcept;
 
     std::size_t size() const noexcept { return size_; }
 
