@@ -1,7 +1,5 @@
 #include "stream/get_tweets.h"
 
-#include <QCoreApplication>
-#include <QObject>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,26 +8,10 @@
 #include "app/information.h"
 #include "app/state.h"
 #include "stream/my_listener.h"
-#include "stream/stop.h"
 #include "stream/stream_options.h"
 #include "twitter/stream.h"
 
 namespace pelloran {
-namespace {
-
-// Open streams end with the event loop: closing the window never waits for a stream, and no
-// message is handled while the process takes itself down.
-void endStreamsWhenTheProgramEnds() {
-    [[maybe_unused]] static const bool hooked = [] {
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            QObject::connect(app, &QCoreApplication::aboutToQuit, [] { endStreams(); });
-        }
-        return true;
-    }();
-}
-
-}  // namespace
-
 void getTweets(const QString& query, const QStringList& names) {
     if (names.isEmpty()) {
         showInformation(kStreamTitle, QStringLiteral("Please make the file"));
@@ -42,7 +24,6 @@ void getTweets(const QString& query, const QStringList& names) {
     if (!auth) {
         throw std::logic_error("no credentials to open a stream with");
     }
-    endStreamsWhenTheProgramEnds();
     auto stream =
         std::make_shared<twitter::Stream>(*auth, std::make_shared<MyListener>(), streamOptions);
     // Kept before filtering starts: Stop must reach this stream as soon as it can deliver.

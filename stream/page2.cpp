@@ -11,6 +11,7 @@
 #include "app/display_text.h"
 #include "app/run_dispatch.h"
 #include "app/state.h"
+#include "app/window_work.h"
 #include "stream/get_tweets.h"
 #include "stream/stop.h"
 
@@ -128,12 +129,13 @@ Page2::Page2(QWidget* parent)
     }
     shareSpareHeight();
 
-    connect(runButton_, &QPushButton::clicked, this, [this] {
+    // A failure (Stop before any stream, a stream that cannot be made) is reported at the
+    // button, the window's edge.
+    onClicked(runButton_, [this] {
         runDispatch(*myDestination_,
                     [this](const QString& query) { getTweets(query, getDest_->destName()); });
     });
-    // A failure (Stop before any stream) goes on to the event dispatch's failure report.
-    connect(stopButton_, &QPushButton::clicked, this, [] { stop(); });
+    onClicked(stopButton_, [] { stop(); });
 }
 
 void Page2::resizeEvent(QResizeEvent* event) {

@@ -7,7 +7,7 @@ namespace pelloran {
 // and when the text copy cannot be made. GUI thread.
 void stop();
 
-// Ends every stream opened so far, without a word; for the program's end.
+// Asks every stream opened so far to disconnect, and waits until they have.
 void endStreams();
 
 }  // namespace pelloran

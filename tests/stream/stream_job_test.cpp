@@ -239,8 +239,8 @@ TEST_F(StreamJob, StopBeforeAnyStreamWritesOnlyTheFailureReport) {
     EXPECT_TRUE(window_.isVisible());
 }
 
-// Closing the window ends the program's event loop at once, streams open or not; they end with
-// it.
+// Closing the window ends the event loop at once with streams open: nothing waits for them (the
+// program then ends the process).
 TEST_F(StreamJob, TheWindowClosesWithStreamsOpen) {
     chooseDestination("tweets");
     typeQuery("#pelloran");
@@ -251,10 +251,10 @@ TEST_F(StreamJob, TheWindowClosesWithStreamsOpen) {
     QTimer::singleShot(0, &window_, &QWidget::close);
     QApplication::exec();
 
+    EXPECT_FALSE(window_.isVisible());
     for (const auto& stream : opened_streams) {
-        EXPECT_FALSE(stream->running());
+        EXPECT_TRUE(stream->running());
     }
-    EXPECT_TRUE(fake_.waitFor([&] { return fake_.activeStreams() == 0; }));
 }
 
 }  // namespace
