@@ -72,8 +72,9 @@ Token readToken(const char* text, TokenSpan span, char* lower, const WordTable& 
         h = hashStep(h, l);
     }
     const std::string_view word(lower + span.begin, span.length);
-    return {word, words.findPadded(word, hashFinish(h, span.length)), upper != 0 && lowerCase == 0,
-            apostrophes != 0};
+    const WordInfo* info = words.findPadded(word, hashFinish(h, span.length));
+    return {word,      info, upper != 0 && lowerCase == 0, apostrophes != 0, info->inLexicon,
+            info->rule};
 }
 
 }  // namespace

@@ -27,10 +27,12 @@ class Rules {
     explicit Rules(std::span<const Token> tokens) : t_(tokens), capsDiffer_(capsDiffer(tokens)) {}
 
     double valence(std::size_t i) const noexcept {
+        if (!t_[i].inLexicon) {
+            return 0.0;
+        }
         const WordInfo& w = *t_[i].word;
         // Boosters and the "kind" of "kind of" only modify other words.
-        if (!w.inLexicon || w.boosterSign != 0 ||
-            (w.rule == RuleWord::kind && is(i + 1, RuleWord::of))) {
+        if (w.boosterSign != 0 || (w.rule == RuleWord::kind && is(i + 1, RuleWord::of))) {
             return 0.0;
         }
         double v = w.valence;
@@ -65,13 +67,13 @@ class Rules {
     }
 
     RuleWord rule(std::size_t j) const noexcept {
-        return j < t_.size() ? t_[j].word->rule : RuleWord::none;
+        return j < t_.size() ? t_[j].rule : RuleWord::none;
     }
     bool is(std::size_t j, RuleWord r) const noexcept { return rule(j) == r; }
     bool isSoOrThis(std::size_t j) const noexcept {
         return is(j, RuleWord::so) || is(j, RuleWord::thisWord);
     }
-    bool inLexicon(std::size_t j) const noexcept { return j < t_.size() && t_[j].word->inLexicon; }
+    bool inLexicon(std::size_t j) const noexcept { return j < t_.size() && t_[j].inLexicon; }
     bool negates(std::size_t j) const noexcept {
         return t_[j].word->negation ||
                (t_[j].hasApostrophe && t_[j].lower.find("n't") != std::string_view::npos);
@@ -215,7 +217,7 @@ double compoundScore(std::span<const Token> tokens, std::string_view text) noexc
     double afterBut = 0.0;
     bool seenBut = false;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (!seenBut && tokens[i].word->rule == RuleWord::but) {
+        if (!seenBut && tokens[i].rule == RuleWord::but) {
             seenBut = true;  // "but" itself has no valence
             continue;
         }

@@ -12,6 +12,10 @@ struct Token {
     const WordInfo* word;    // never null: unknown words point to WordTable::unknown()
     bool allCaps;            // has cased letters, all of them capitals
     bool hasApostrophe;      // may contain "n't"
+    // Copies of word->inLexicon and word->rule, which the rules read for every token and its
+    // neighbours: one cache line per few tokens instead of a pointer to follow each time.
+    bool inLexicon;
+    RuleWord rule;
 };
 
 // The compound score in [-1, 1] of a tokenised text: the valence rules per token, the "but"

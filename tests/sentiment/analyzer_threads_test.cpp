@@ -31,7 +31,8 @@ TEST(AnalyzerThreads, ManyThreadsScoreTheSameAsOne) {
     constexpr std::size_t kThreads = 8;
     std::vector<std::vector<double>> results(kThreads);
     {
-        // The threads race for the first use of shared(), which builds the analyser.
+        // Run on its own, as ctest runs it, the threads also race for the first use of
+        // shared(), which builds the analyser.
         std::vector<std::jthread> threads;
         for (std::size_t t = 0; t < kThreads; ++t) {
             threads.emplace_back([&texts, &out = results[t]] {
