@@ -10,7 +10,7 @@
 namespace sentiment {
 
 // What the rules know about one lower-case word; a default WordInfo is an unknown word.
-// Kept small: it lives in the lookup table's slots and is copied into every token.
+// Kept small: it lives inside the lookup table's slots.
 struct WordInfo {
     double valence = 0.0;         // lexicon mean valence, when inLexicon
     std::int8_t boosterSign = 0;  // +1 booster, -1 dampener, 0 neither
