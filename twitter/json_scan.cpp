@@ -1,5 +1,6 @@
 #include "twitter/json_scan.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace twitter {
@@ -113,6 +114,66 @@ std::optional<std::string_view> topLevelStringMember(std::string_view object,
     } catch (const std::invalid_argument&) {
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The value of the \\uXXXX escape at s[i] (s[i] is the backslash), or -1 when there is none.
+int unicodeEscapeAt(std::string_view s, std::size_t i) {
+    if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u')
+        return -1;
+    int value = 0;
+    for (std::size_t k = i + 2; k < i + 6; ++k) {
+        const char c = s[k];
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+bool isHigh(int u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLow(int u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+}  // namespace
+
+std::string replaceLoneSurrogates(std::string_view json) {
+    std::string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size();) {
+        if (json[i] != '\\') {
+            out += json[i++];
+            continue;
+        }
+        const int unit = unicodeEscapeAt(json, i);
+        if (unit < 0) {  // another escape (an escaped backslash, say): copied whole
+            out.append(json.substr(i, std::min<std::size_t>(2, json.size() - i)));
+            i += 2;
+            continue;
+        }
+        if (isHigh(unit) && isLow(unicodeEscapeAt(json, i + 6))) {
+            out.append(json.substr(i, 12));
+            i += 12;
+        } else if (isHigh(unit) || isLow(unit)) {
+            out += "\\ufffd";
+            i += 6;
+        } else {
+            out.append(json.substr(i, 6));
+            i += 6;
+        }
+    }
+    return out;
 }
 
 }  // namespace twitter

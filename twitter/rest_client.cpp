@@ -105,7 +105,9 @@ User RestClient::getUser(std::string_view screenName) {
         impl_->session,
         impl_->options.baseUrl + "/1.1/users/show.json?screen_name=" + percentEncode(screenName),
         kShow);
-    const auto json = nlohmann::json::parse(body, nullptr, false);
+    // A lone surrogate in some other member (the latest status's cut text) must not cost us the
+    // two members we need, so such escapes become U+FFFD before the strict parse.
+    const auto json = nlohmann::json::parse(replaceLoneSurrogates(body), nullptr, false);
     if (!json.is_object())
         throw parseError(kShow, "not a JSON object");
     const auto name = json.find("screen_name");
@@ -126,9 +128,17 @@ TimelineCursor RestClient::userTimeline(std::string_view screenName) {
 }
 
 std::string statusText(std::string_view rawStatus) {
-    // A strict parse: a lone surrogate escape makes the text invalid Unicode, and this throws.
-    const auto json = nlohmann::json::parse(rawStatus);
-    return json.at("text").get<std::string>();
+    // Only the text member is decoded, strictly: a lone surrogate escape in the text throws, while
+    // one elsewhere in the status (the author's description, say) leaves the text readable.
+    const auto raw = topLevelStringMember(rawStatus, "text");
+    if (!raw)
+        throw std::invalid_argument("status without a text member");
+    std::string quoted;
+    quoted.reserve(raw->size() + 2);
+    quoted += '"';
+    quoted += *raw;
+    quoted += '"';
+    return nlohmann::json::parse(quoted).get<std::string>();
 }
 
 }  // namespace twitter

@@ -98,12 +98,19 @@ std::string boolText(bool b) {
     return b ? "true" : "false";
 }
 
+// The description's string literal, with the raw suffix inside its quotes.
+std::string descriptionJson(const FakeUser& u) {
+    std::string literal = jsonString(u.description);
+    literal.insert(literal.size() - 1, u.rawDescriptionSuffix);
+    return literal;
+}
+
 // The user object embedded in statuses.
 std::string embeddedUser(const FakeUser& u) {
     return "{\"id\":" + u.id + ",\"id_str\":\"" + u.id + "\",\"name\":" + jsonString(u.name) +
            ",\"screen_name\":" + jsonString(u.screenName) +
            ",\"location\":" + jsonString(u.location) +
-           ",\"url\":null,\"description\":" + jsonString(u.description) +
+           ",\"url\":null,\"description\":" + descriptionJson(u) +
            ",\"translator_type\":\"none\",\"protected\":" + boolText(u.isProtected) +
            ",\"verified\":false,\"followers_count\":" + std::to_string(u.followersCount) +
            ",\"friends_count\":" + std::to_string(u.friendsCount) +
@@ -151,7 +158,7 @@ std::string userJson(const FakeUser& u) {
     return "{\"id\":" + u.id + ",\"id_str\":\"" + u.id + "\",\"name\":" + jsonString(u.name) +
            ",\"screen_name\":" + jsonString(u.screenName) +
            ",\"location\":" + jsonString(u.location) +
-           ",\"profile_location\":null,\"description\":" + jsonString(u.description) +
+           ",\"profile_location\":null,\"description\":" + descriptionJson(u) +
            ",\"url\":null,\"entities\":{\"description\":{\"urls\":[]}},\"protected\":" +
            boolText(u.isProtected) + ",\"followers_count\":" + std::to_string(u.followersCount) +
            ",\"friends_count\":" + std::to_string(u.friendsCount) +

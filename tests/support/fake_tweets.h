@@ -17,6 +17,8 @@ struct FakeUser {
     std::string name = "Pelloran Dev";
     std::string location = "Lisbon";
     std::string description = "Testing the collector.";
+    // Appended to the escaped description as is, like Tweet::rawTextSuffix.
+    std::string rawDescriptionSuffix;
     std::int64_t followersCount = 1234;
     std::int64_t friendsCount = 56;
     std::int64_t statusesCount = 789;

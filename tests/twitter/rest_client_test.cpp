@@ -214,6 +214,20 @@ TEST_F(RestClientTest, AStatusWithALoneSurrogateIsDeliveredRawAndTheOthersStillP
     EXPECT_EQ(twitter::statusText(delivered[200]), statuses[200].text);
 }
 
+TEST_F(RestClientTest, ALoneSurrogateOutsideTheNeededMembersCostsNothing) {
+    fake::FakeUser cut = user;
+    cut.screenName = "CutDescription";
+    cut.rawDescriptionSuffix = "\\udc00";
+    svc.addUser(cut);
+    const twitter::User found = client.getUser("CutDescription");
+    EXPECT_EQ(found.screen_name, "CutDescription");
+    EXPECT_EQ(found.followers_count, cut.followersCount);
+
+    fake::Tweet t;
+    t.user = cut;
+    EXPECT_EQ(twitter::statusText(fake::tweetJson(t)), t.text);
+}
+
 TEST(StatusText, DecodesTheServiceEscapes) {
     fake::Tweet t;
     t.text = "caf\xC3\xA9 \xF0\x9F\x98\x80 \"q\" a/b\nline";

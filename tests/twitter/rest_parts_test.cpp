@@ -48,6 +48,22 @@ TEST(JsonScan, FindsATopLevelStringMemberOnly) {
     EXPECT_EQ(twitter::topLevelStringMember("[1]", "id_str"), std::nullopt);
 }
 
+TEST(JsonScan, ReplacesOnlyLoneSurrogateEscapes) {
+    const struct {
+        std::string_view in, out;
+    } rows[] = {
+        {R"("a\ud83d")", R"("a\ufffd")"},                        // high half at the end
+        {R"("\ude00b")", R"("\ufffdb")"},                        // low half alone
+        {R"("\ud83d\ude00")", R"("\ud83d\ude00")"},              // a proper pair stays
+        {R"("\ud83d\ud83d\ude00")", R"("\ufffd\ud83d\ude00")"},  // a lone high before a pair
+        {R"("\\ud83d")", R"("\\ud83d")"},                        // an escaped backslash, then text
+        {R"("\u00e9\n\"")", R"("\u00e9\n\"")"},                  // other escapes stay
+        {R"("\ud83")", R"("\ud83")"},                            // cut short: not an escape
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(twitter::replaceLoneSurrogates(row.in), row.out) << row.in;
+}
+
 TEST(ServiceError, ReadsBothBodyShapesAndQuotesOnlyShortPlainText) {
     struct Row {
         long status;
