@@ -129,6 +129,12 @@ StreamPlan messagesPlan(std::vector<std::string> texts,
     return plan(std::move(steps), end);
 }
 
+// Keep-alives far more often than a short stall timeout, so that only the planned stall counts.
+StreamPlan lively(StreamPlan p) {
+    p.keepAliveEvery = 20ms;
+    return p;
+}
+
 // One stream against one fake, torn down stream first.
 struct Harness {
     explicit Harness(fake::FakeService::Options fakeOptions = {}, bool blockingSleep = false)
@@ -261,12 +267,12 @@ std::vector<FaultCase> faultCases() {
          2},
         {"StallIsADrop",
          {messagesPlan({tweet(1)}, StreamPlan::End::Stall)},
-         messagesPlan({tweet(2)}),
+         lively(messagesPlan({tweet(2)})),
          {tweet(1), tweet(2)},
          {},
          2,
          false,
-         300ms},
+         1s},
         {"AcceptedAndDroppedBeforeAnyByteBacksOff",
          {plan({}, StreamPlan::End::Close), plan({}, StreamPlan::End::Close),
           plan({}, StreamPlan::End::Close)},
