@@ -132,11 +132,12 @@ std::optional<bool> MyListener::on_data(std::string_view raw) {
 void MyListener::handle(std::string_view raw, WindowChanges& changes) const {
     const MessageFields fields = cutMessage(raw);
 
-    const std::optional<std::string> base = filename.get();
+    std::optional<std::string> base = filename.get();
     if (!base) {
         throw std::runtime_error("no destination has been chosen");
     }
-    RecordFile file(*base + std::string(kRecordSuffix));
+    base->append(kRecordSuffix);
+    RecordFile file(std::move(*base));
 
     const SentimentClass& sentiment = classify(scorer_(fields.text));
     changes.counted = &sentiment;
@@ -155,8 +156,8 @@ void MyListener::handle(std::string_view raw, WindowChanges& changes) const {
     changes.total = tweet_count.fetch_add(1) + 1;
     changes.stored = true;
     changes.text = fields.text;
-    std::string lines;
-    lines.reserve(fields.user.size() + 1 + fields.text.size());
+    thread_local std::string lines;
+    lines.clear();
     lines.append(fields.user).append(kLineEnd).append(fields.text);
     consoleLine(lines);  // one write, so no other thread's line can fall between the two
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace pelloran {
 namespace {
@@ -31,8 +32,9 @@ void appendRecord(std::string& out, const MessageFields& fields, std::string_vie
     out.append(kLineEnd).append(kLineEnd);
 }
 
-RecordFile::RecordFile(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {
+RecordFile::RecordFile(std::string path)
+    : path_(std::move(path))
+    , fd_(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {
     if (!fd_) {
         fail("cannot open the record file", path_);
     }

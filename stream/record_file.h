@@ -24,7 +24,7 @@ void appendRecord(std::string& out, const MessageFields& fields, std::string_vie
 // goes out of scope.
 class RecordFile {
   public:
-    explicit RecordFile(const std::string& path);  // throws std::system_error
+    explicit RecordFile(std::string path);  // throws std::system_error
 
     // Appends `record` in one write. A write that fails part-way is cut back off again, so a
     // failure leaves no piece of the record in the file. Throws std::system_error.

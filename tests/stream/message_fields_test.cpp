@@ -22,6 +22,12 @@ void PrintTo(const ExtractCase& row, std::ostream* os) {
     *os << row.name;
 }
 
+// Longer than a skip of the search can hold.
+std::string_view longOpening() {
+    static const std::string opening = std::string(300, 'a') + "b";
+    return opening;
+}
+
 class ExtractField : public testing::TestWithParam<ExtractCase> {};
 
 TEST_P(ExtractField, CutsThePieceOrFails) {
@@ -61,6 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"ClosingCutByTheNextOpening", "<ab x<cd x<", "<", "x<", "ab x"},
         ExtractCase{"OpeningInsideTheClosing", "ab1abc", "ab", "bc", "1"},
         ExtractCase{"ClosingEndsJustBeforeTheNextOpening", "<<ab x<<cd", "<<", "x", "ab "},
+        ExtractCase{"PartialOpeningsBeforeTheRealOne",
+                    R"({"a":1,"tex":2,"text":3,,"text":"ok","source":1})", kTextOpening,
+                    kTextClosing, R"(ok")"},
+        ExtractCase{"LongDelimiters",
+                    std::string(299, 'a') + "b" + std::string(longOpening()) + "XY", longOpening(),
+                    "Y", "X"},
         ExtractCase{"NoClosingRunsToEnd", R"({"a":1,"text":"open ended})", kTextOpening,
                     kTextClosing, R"(open ended})"},
         ExtractCase{"EndsRightAfterOpeningGivesEmpty", R"({"a":1,"text":")", kTextOpening,

@@ -182,6 +182,34 @@ TEST_F(StreamJob, SecondRunFeedsTheSameFileAndStopEndsBothStreams) {
     EXPECT_EQ(readBytes(path("tweets.txt")), records);
 }
 
+// No message got past the fields, so there is no record file: Stop ends the stream and says so,
+// then fails at the copy, and an earlier file of the copy's name stays as it was.
+TEST_F(StreamJob, StopWithoutRecordFileLeavesTheEarlierCopy) {
+    fake_.setStreamPlans({holding({StreamStep::message(fake::limitNotice(3))})});
+    test::writeBytes(path("tweets.txt"), "an export of a timeline\n");
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] {
+        const std::vector<std::string> lines = jobLines();
+        return !lines.empty() && lines.back().rfind("Error on_data: ", 0) == 0;
+    }));
+    ASSERT_TRUE(serveUntil([&] { return processingBar()->get() == 5; }));
+
+    const test::InformationBoxes boxes;
+    press(page_->stopButton());
+
+    EXPECT_EQ(boxes.seen(),
+              std::vector{information("Stopped Process. Now creating text File with tweets")});
+    EXPECT_EQ(jobLines().back(), "stopped tweet stream");
+    ASSERT_EQ(console_.err().size(), 1u);
+    EXPECT_NE(console_.err()[0].find("tweets.csv"), std::string::npos) << console_.err()[0];
+    EXPECT_EQ(processingBar()->get(), 0);
+    EXPECT_EQ(readBytes(path("tweets.csv")), std::nullopt);
+    EXPECT_EQ(readBytes(path("tweets.txt")), "an export of a timeline\n");
+    EXPECT_EQ(page_->labelCounter()->text(), "");
+}
+
 struct RunCase {
     const char* name;
     bool destination;
