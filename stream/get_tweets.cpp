@@ -12,6 +12,7 @@
 #include "twitter/stream.h"
 
 namespace pelloran {
+
 void getTweets(const QString& query, const QStringList& names) {
     if (names.isEmpty()) {
         showInformation(kStreamTitle, QStringLiteral("Please make the file"));

@@ -49,8 +49,8 @@ void setBar(long long value) {
 
 }  // namespace
 
-// The window changes of one message, in the order the handler makes them. They travel to the GUI
-// thread together, as one posted call holding only values (one wake-up per message).
+// The window changes of one message, in the order the handler makes them, as values. They are
+// carried out together on the GUI thread (see showLater).
 struct MyListener::WindowChanges {
     const SentimentClass* counted = nullptr;  // its display text is to show classCount
     std::uint64_t classCount = 0;
