@@ -1,5 +1,7 @@
 #include "app/utf8.h"
 
+#include "app/utf8_checker.h"
+
 #include <cstdint>
 
 namespace pelloran {
@@ -56,14 +58,11 @@ bool isWhiteSpace(char32_t c) {
 }  // namespace
 
 std::size_t firstInvalidUtf8(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const Decoded d = decodeAt(text, at);
-        if (d.length == 0) {
-            return at;
-        }
-        at += d.length;
+    Utf8Checker checker;
+    if (checker.feed(text) && checker.complete()) {
+        return std::string_view::npos;
     }
-    return std::string_view::npos;
+    return checker.characterStart();
 }
 
 std::string_view trimTrailingWhiteSpace(std::string_view text) {

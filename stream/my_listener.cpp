@@ -13,10 +13,10 @@
 #include "app/gui_queue.h"
 #include "app/progress_bar.h"
 #include "app/state.h"
+#include "app/utf8_checker.h"
 #include "stream/message_fields.h"
 #include "stream/record_file.h"
 #include "stream/record_lock.h"
-#include "stream/utf8.h"
 
 namespace pelloran {
 namespace {

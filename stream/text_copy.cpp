@@ -11,10 +11,10 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/utf8_checker.h"
 #include "stream/record_file.h"
 #include "stream/record_lock.h"
 #include "stream/unique_fd.h"
-#include "stream/utf8.h"
 
 namespace pelloran {
 namespace {

@@ -1,4 +1,4 @@
-#include "stream/utf8.h"
+#include "app/utf8_checker.h"
 
 #include <gtest/gtest.h>
 

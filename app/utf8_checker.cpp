@@ -1,4 +1,4 @@
-#include "stream/utf8.h"
+#include "app/utf8_checker.h"
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +10,8 @@ bool Utf8Checker::feed(std::string_view bytes) {
         failedAt_ = 0;
         return false;
     }
+    const std::size_t base = fed_;
+    fed_ += bytes.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         // Runs of ASCII, the bulk of every record, eight bytes at a time.
         while (pending_ == 0 && bytes.size() - i >= 8) {
@@ -26,6 +28,9 @@ bool Utf8Checker::feed(std::string_view bytes) {
         const auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80 && pending_ == 0) {
             continue;
+        }
+        if (pending_ == 0) {
+            characterStart_ = base + i;
         }
         if (pending_ > 0) {
             if (b < low_ || b > high_) {
