@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QPalette>
 #include <QWidget>
@@ -18,6 +19,12 @@ inline void setBackground(QWidget& widget, const QColor& colour) {
     palette.setColor(QPalette::Window, colour);
     widget.setPalette(palette);
     widget.setAutoFillBackground(true);
+}
+
+// The toolkit's own background, for widgets that keep it on a page of another colour. (A child
+// without a background of its own would show the page's colour through it.)
+inline void setDefaultBackground(QWidget& widget) {
+    setBackground(widget, QApplication::palette().color(QPalette::Window));
 }
 
 // Buttons draw with the Button role; the background of a grey button is that.

@@ -62,14 +62,14 @@ Page2::Page2(QWidget* parent)
     page->setSpacing(0);
 
     heading_->setFont(QFont(QStringLiteral("Courier"), 18));
+    setDefaultBackground(*heading_);
     addCentred(*page, heading_, 0, 20, 0, 10);
 
     // The rows share the spare height equally and keep the toolkit's own background, whatever
     // colour the page is given.
-    const QColor plain = QApplication::palette().color(QPalette::Window);
     for (QFrame*& row : rows_) {
         row = new QFrame(this);
-        setBackground(*row, plain);
+        setDefaultBackground(*row);
         row->setFixedHeight(0);  // set by shareSpareHeight
         page->addWidget(row);
     }

@@ -32,6 +32,7 @@ QLabel* whiteLabel(QWidget* parent, int chars, int lines) {
 template <typename Layout>
 Layout* addRow(QWidget* page, RowStack& rows) {
     auto* frame = new QFrame(page);
+    setDefaultBackground(*frame);  // the rows keep the toolkit's background on the grey page
     rows.addWidget(frame, true);
     auto* layout = new Layout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,6 +47,7 @@ Page3::Page3(QWidget* parent) : Page(parent) {
     auto* heading =
         new QLabel(QStringLiteral("Save all tweets from a specific User \nto a text file"), this);
     heading->setFont(QFont(QStringLiteral("Courier"), 18));
+    setDefaultBackground(*heading);
     heading->setAlignment(Qt::AlignCenter);
     rows->addSpacing(20);
     rows->addWidget(heading, false, Qt::AlignHCenter);

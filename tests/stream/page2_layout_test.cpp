@@ -38,6 +38,10 @@ TEST_F(Page2Layout, ItemsStandTopDownWithTheirMargins) {
     EXPECT_EQ(font.family(), "Courier");
     EXPECT_EQ(font.pointSize(), 18);
     EXPECT_EQ(onPage(page_->heading()).top(), 20);
+    // The heading keeps the toolkit's background on the grey page.
+    EXPECT_TRUE(page_->heading()->autoFillBackground());
+    EXPECT_EQ(page_->heading()->palette().color(QPalette::Window),
+              QApplication::palette().color(QPalette::Window));
 
     const std::vector<QWidget*> column = {
         page_->heading(),       page_->rows()[0],       page_->rows()[1],

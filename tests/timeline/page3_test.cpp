@@ -63,6 +63,9 @@ TEST_F(Page3Layout, HeadingAndFiveEqualRows) {
               QStringLiteral("Save all tweets from a specific User \nto a text file"));
     EXPECT_EQ(heading->font().family(), QStringLiteral("Courier"));
     EXPECT_EQ(heading->font().pointSize(), 18);
+    const QColor plain = QApplication::palette().color(QPalette::Window);
+    EXPECT_TRUE(heading->autoFillBackground());
+    EXPECT_EQ(heading->palette().color(QPalette::Window), plain);
     EXPECT_EQ(onPage(heading).top(), 20);
     EXPECT_NEAR(onPage(heading).center().x(), page_->rect().center().x(), 1);
 
@@ -73,6 +76,8 @@ TEST_F(Page3Layout, HeadingAndFiveEqualRows) {
         SCOPED_TRACE(i);
         EXPECT_EQ(onPage(r[i]).left(), 0);
         EXPECT_EQ(r[i]->width(), page_->width());
+        EXPECT_TRUE(r[i]->autoFillBackground());
+        EXPECT_EQ(r[i]->palette().color(QPalette::Window), plain);
         // Each row is its own height plus an equal share of the height left over.
         EXPECT_NEAR(r[i]->height() - r[i]->sizeHint().height(),
                     r[0]->height() - r[0]->sizeHint().height(), 1);
