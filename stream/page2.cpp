@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QFont>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <algorithm>
 
 #include "app/char_size.h"
 #include "app/colours.h"
 #include "app/display_text.h"
+#include "app/row_stack.h"
 #include "app/run_dispatch.h"
 #include "app/state.h"
 #include "app/window_work.h"
@@ -30,18 +30,10 @@ QLabel* shownLabel(DisplayText& text, const QColor& background, int chars, int l
     return label;
 }
 
-// `widget` centred across the page with the given margins around it.
-void addCentred(QVBoxLayout& page, QWidget* widget, int left, int top, int right, int bottom) {
+// `widget` centred across the page with `top` and `bottom` pixels above and below it.
+void addCentred(RowStack& page, QWidget* widget, int top, int bottom) {
     page.addSpacing(top);
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(0);
-    line->addStretch(1);
-    line->addSpacing(left);
-    line->addWidget(widget);
-    line->addSpacing(right);
-    line->addStretch(1);
-    page.addLayout(line);
+    page.addWidget(widget, false, Qt::AlignHCenter);
     page.addSpacing(bottom);
 }
 
@@ -57,31 +49,29 @@ QPushButton* greyButton(const QString& text, int chars, QWidget* parent) {
 Page2::Page2(QWidget* parent)
     : Page(parent)
     , heading_(new QLabel(QStringLiteral("Save all tweets that match a twitter query"), this)) {
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
+    // Rows get what their items need plus an equal share of the height the page leaves over.
+    auto* page = new RowStack(this);
 
     heading_->setFont(QFont(QStringLiteral("Courier"), 18));
     setDefaultBackground(*heading_);
-    addCentred(*page, heading_, 0, 20, 0, 10);
+    addCentred(*page, heading_, 20, 10);
 
-    // The rows share the spare height equally and keep the toolkit's own background, whatever
-    // colour the page is given.
+    // The rows keep the toolkit's own background, whatever colour the page is given.
     for (QFrame*& row : rows_) {
         row = new QFrame(this);
         setDefaultBackground(*row);
-        row->setFixedHeight(0);  // set by shareSpareHeight
-        page->addWidget(row);
+        page->addWidget(row, true);
     }
 
     labelCounter_ = shownLabel(tweets, grey, 30, 1, this);
-    addCentred(*page, labelCounter_, 0, 1, 0, 5);
+    addCentred(*page, labelCounter_, 1, 5);
+    // The counts' margins of 2 pixels on either side cannot move a centred label.
     positiveCount_ = shownLabel(sentimentPostitive, grey, 30, 1, this);
-    addCentred(*page, positiveCount_, 2, 1, 2, 2);
+    addCentred(*page, positiveCount_, 1, 2);
     neutralCount_ = shownLabel(sentimentNeutral, grey, 30, 1, this);
-    addCentred(*page, neutralCount_, 2, 1, 2, 2);
+    addCentred(*page, neutralCount_, 1, 2);
     negativeCount_ = shownLabel(sentimentNegative, grey, 30, 1, this);
-    addCentred(*page, negativeCount_, 2, 1, 2, 2);
+    addCentred(*page, negativeCount_, 1, 2);
 
     tweetDisplay_ = shownLabel(tDisplay, white, 80, 9, this);
     tweetDisplay_->setWordWrap(true);
@@ -89,7 +79,7 @@ Page2::Page2(QWidget* parent)
     // centred in it.
     const int spare = std::max(0, tweetDisplay_->width() - kTweetWrapWidth);
     tweetDisplay_->setContentsMargins(spare / 2, 0, spare - spare / 2, 0);
-    addCentred(*page, tweetDisplay_, 0, 20, 0, 10);
+    addCentred(*page, tweetDisplay_, 20, 10);
 
     // Row 1: the destination field (10 pixels in) and its button.
     getDest_ = new DestChooser(DestChooser::Variant::Editable, rows_[0]);
@@ -123,12 +113,6 @@ Page2::Page2(QWidget* parent)
     row4->addWidget(stopButton_, 0, Qt::AlignVCenter);
     row4->addStretch(1);
 
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        rowHeights_[i] =
-            rows_[i]->layout() != nullptr ? rows_[i]->layout()->sizeHint().height() : 0;
-    }
-    shareSpareHeight();
-
     // A failure (Stop before any stream, a stream that cannot be made) is reported at the
     // button, the window's edge.
     onClicked(runButton_, [this] {
@@ -136,31 +120,6 @@ Page2::Page2(QWidget* parent)
                     [this](const QString& query) { getTweets(query, getDest_->destName()); });
     });
     onClicked(stopButton_, [] { stop(); });
-}
-
-void Page2::resizeEvent(QResizeEvent* event) {
-    Page::resizeEvent(event);
-    shareSpareHeight();
-}
-
-// Each row is as high as its items need plus an equal share of the height that the page's items
-// leave over (a box layout's stretch would make the rows equal instead).
-void Page2::shareSpareHeight() {
-    int rowsNow = 0;
-    for (const QFrame* row : rows_) {
-        rowsNow += row->minimumHeight();
-    }
-    int needed = 0;
-    for (const int h : rowHeights_) {
-        needed += h;
-    }
-    const int others = layout()->sizeHint().height() - rowsNow;
-    const int spare = std::max(0, height() - others - needed);
-    const int count = static_cast<int>(rows_.size());
-    for (int i = 0; i < count; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        rows_[at]->setFixedHeight(rowHeights_[at] + spare / count + (i < spare % count ? 1 : 0));
-    }
 }
 
 }  // namespace pelloran

@@ -35,15 +35,9 @@ class Page2 : public Page {
     QLabel* negativeCount() const { return negativeCount_; }
     QLabel* tweetDisplay() const { return tweetDisplay_; }
 
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-
   private:
-    void shareSpareHeight();
-
     QLabel* heading_;
     std::array<QFrame*, 5> rows_{};
-    std::array<int, 5> rowHeights_{};  // what each row's items need
     DestChooser* getDest_ = nullptr;
     QLineEdit* myDestination_ = nullptr;
     QLabel* queryHint_ = nullptr;

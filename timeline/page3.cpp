@@ -7,11 +7,11 @@
 
 #include "app/char_size.h"
 #include "app/colours.h"
+#include "app/row_stack.h"
 #include "app/run_dispatch.h"
 #include "app/state.h"
 #include "app/window_work.h"
 #include "timeline/grab_user_tweets.h"
-#include "timeline/row_stack.h"
 
 namespace pelloran {
 

@@ -7,7 +7,8 @@ namespace pelloran {
 
 // Lays its items out from the top down across the full width, each at its own height; the items
 // added with `expand` then share whatever height is left over equally (not in proportion, and
-// not evening their heights out, as QBoxLayout's stretch does).
+// not evening their heights out, as QBoxLayout's stretch does). Both pages stack their heading,
+// rows and labels with it.
 class RowStack : public QLayout {
   public:
     explicit RowStack(QWidget* parent) : QLayout(parent) {}

@@ -1,4 +1,4 @@
-#include "timeline/row_stack.h"
+#include "app/row_stack.h"
 
 #include <QSpacerItem>
 #include <QWidgetItem>
