@@ -54,6 +54,7 @@ struct Transfer {
     std::string statusLine;
     std::string errorBody;
     bool receivedData = false;
+    bool oversized = false;  // a message grew past MessageFramer::kMaxMessageBytes
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -85,7 +86,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         return bytes;
     }
     t.receivedData = true;
-    return t.framer.feed(std::string_view(data, bytes)) ? bytes : 0;
+    if (!t.framer.feed(std::string_view(data, bytes)))
+        return 0;
+    if (t.framer.pendingBytes() > MessageFramer::kMaxMessageBytes) {
+        t.oversized = true;
+        return 0;
+    }
+    return bytes;
 }
 
 Outcome failure(Outcome::Kind kind, std::string what) {
@@ -176,7 +183,14 @@ ConnectionOutcome readConnection(const CurlMulti& multi, const Signer& signer,
     Outcome outcome;
     outcome.status = status;
     outcome.receivedData = t.receivedData;
-    if (status == 200) {
+    if (t.oversized) {
+        // Not a message of the service: back off as from a network fault, so that a peer that
+        // keeps sending such bytes is not asked again at once.
+        outcome.kind = Outcome::Kind::NetworkError;
+        outcome.what = "a message ran past " +
+                       std::to_string(MessageFramer::kMaxMessageBytes / (1024 * 1024)) +
+                       " MB without a line end; the connection was dropped";
+    } else if (status == 200) {
         // Whatever the framer holds is a message cut off by the drop: it goes with the framer.
         outcome.kind = Outcome::Kind::Dropped;
         outcome.what =

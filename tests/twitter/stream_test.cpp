@@ -19,6 +19,7 @@
 #include "support/fake_service.h"
 #include "support/fake_tweets.h"
 #include "twitter/curl_handles.h"
+#include "twitter/message_framer.h"
 
 namespace twitter {
 namespace {
@@ -246,6 +247,15 @@ std::vector<FaultCase> faultCases() {
          {tweet(1), big, tweet(2)},
          {},
          1},
+        {"MessagePastTheCapDropsTheConnectionAndBacksOff",
+         {plan(
+             {StreamStep::message(tweet(1)),
+              StreamStep::drip(std::string(MessageFramer::kMaxMessageBytes + 3 * 1024 * 1024, 'x'),
+                               1024 * 1024, 0ms)})},
+         messagesPlan({tweet(2)}),
+         {tweet(1), tweet(2)},
+         {250},
+         2},
         {"CleanDropReconnectsAtOnce",
          {messagesPlan({tweet(1), tweet(2), tweet(3)}, StreamPlan::End::Close)},
          messagesPlan({tweet(4), tweet(5)}),
