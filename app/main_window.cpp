@@ -66,4 +66,9 @@ ProgressBar* processingBar() {
     return window != nullptr ? window->processingBar() : nullptr;
 }
 
+void setProcessingBar(long long value) {
+    if (ProgressBar* bar = processingBar())
+        bar->set(value);
+}
+
 }  // namespace pelloran

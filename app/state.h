@@ -71,4 +71,8 @@ inline DisplayText tDisplay2;
 // The main window's progress bar; null while no main window exists. GUI thread only.
 ProgressBar* processingBar();
 
+// Sets processing_bar to `value` when a main window exists (the stream's work has no bar to move
+// without one). GUI thread only.
+void setProcessingBar(long long value);
+
 }  // namespace pelloran

@@ -11,7 +11,6 @@
 
 #include "app/console.h"
 #include "app/gui_queue.h"
-#include "app/progress_bar.h"
 #include "app/state.h"
 #include "app/utf8_checker.h"
 #include "stream/message_fields.h"
@@ -41,12 +40,6 @@ const SentimentClass& classify(double polarity) {
     return polarity == 0 ? neutral : negative;
 }
 
-void setBar(long long value) {
-    if (ProgressBar* bar = processingBar()) {
-        bar->set(value);
-    }
-}
-
 }  // namespace
 
 // The window changes of one message, in the order the handler makes them, as values. They are
@@ -59,12 +52,12 @@ struct MyListener::WindowChanges {
     std::string text;
 
     void apply() const {
-        setBar(5);
+        setProcessingBar(5);
         if (counted != nullptr) {
             counted->display.set(QString::fromLatin1(counted->label) + QString::number(classCount));
         }
         if (stored) {
-            setBar(static_cast<long long>(total));
+            setProcessingBar(static_cast<long long>(total));
             tDisplay.set(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
             tweets.set(QStringLiteral("Tweets saved: ") + QString::number(total));
         }

@@ -6,7 +6,6 @@
 
 #include "app/console.h"
 #include "app/information.h"
-#include "app/progress_bar.h"
 #include "app/state.h"
 #include "stream/get_tweets.h"
 #include "stream/record_file.h"
@@ -14,15 +13,6 @@
 #include "twitter/stream.h"
 
 namespace pelloran {
-namespace {
-
-void setBar(long long value) {
-    if (ProgressBar* bar = processingBar()) {
-        bar->set(value);
-    }
-}
-
-}  // namespace
 
 void endStreams() {
     for (const auto& stream : opened_streams) {
@@ -36,7 +26,7 @@ void stop() {
     }
     // A second Run opens a second stream without ending the first; Stop ends them all.
     endStreams();
-    setBar(0);
+    setProcessingBar(0);
     showInformation(kStreamTitle,
                     QStringLiteral("Stopped Process. Now creating text File with tweets"));
     consoleLine("stopped tweet stream");
@@ -48,9 +38,7 @@ void stop() {
     makeTextCopy(*base + std::string(kRecordSuffix), *base + kTextCopySuffix);
 
     showInformation(kStreamTitle, QStringLiteral("Text File Created"));
-    if (ProgressBar* bar = processingBar()) {
-        bar->reset();
-    }
+    setProcessingBar(0);  // the reset
 }
 
 }  // namespace pelloran
