@@ -1,22 +1,15 @@
 #include "app/dest_chooser.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 
-#include "app/char_size.h"
-#include "app/colours.h"
-#include "app/main_window.h"
+#include "app/seams.h"
 #include "app/state.h"
-#include "app/window_work.h"
+#include "gui/char_size.h"
+#include "gui/colours.h"
+#include "gui/dialog_parent.h"
+#include "gui/window_work.h"
 
 namespace pelloran {
-
-SaveDialog& saveDialog() {
-    // Default title, no directory, file or filter; the dialog itself asks before an existing
-    // name is taken (QFileDialog's default), and creates no file.
-    static SaveDialog dialog = [](QWidget* parent) { return QFileDialog::getSaveFileName(parent); };
-    return dialog;
-}
 
 DestChooser::DestChooser(Variant variant, QWidget* parent)
     : QWidget(parent)
@@ -45,8 +38,8 @@ void DestChooser::getDest() {
     }
     destText_->clear();
     destName_.clear();
-    QWidget* over = mainWindow() != nullptr ? mainWindow() : window();
-    const QString result = saveDialog()(over);
+    QWidget* over = dialogParent() != nullptr ? dialogParent() : window();
+    const QString result = seams().saveDialog(over);
     filename.set(result.toStdString());
     destName_.append(result);
     destText_->setText(destName_.first() + destText_->text());

@@ -4,17 +4,11 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 
 namespace pelloran {
 
-// The platform's save-file dialog, modal over `parent`; returns the chosen path or "" when
-// cancelled. Tests replace it.
-using SaveDialog = std::function<QString(QWidget* parent)>;
-SaveDialog& saveDialog();  // the one in use
-
 // A page's destination row: the field `destText`, the names list `destName` and the button
-// "Click to create a new file" that runs `getDest`.
+// "Click to create a new file" that runs `getDest`. The dialog is seams().saveDialog.
 class DestChooser : public QWidget {
     Q_OBJECT
   public:

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/display_text.h"
+#include "gui/bar_value.h"
+#include "gui/display_text.h"
 
 namespace twitter {
 class Auth;
@@ -18,8 +19,6 @@ class Stream;
 }  // namespace twitter
 
 namespace pelloran {
-
-class ProgressBar;
 
 // Built once at start-up, before any other thread exists; read-only afterwards.
 inline std::shared_ptr<const twitter::Auth> auth;
@@ -68,11 +67,8 @@ inline DisplayText tDisplay;
 inline DisplayText userTweetCount;
 inline DisplayText tDisplay2;
 
-// The main window's progress bar; null while no main window exists. GUI thread only.
-ProgressBar* processingBar();
-
-// Sets processing_bar to `value` when a main window exists (the stream's work has no bar to move
-// without one). GUI thread only.
-void setProcessingBar(long long value);
+// The progress bar's value: the main window's bar shows it. Cleared when a main window is built;
+// GUI thread only.
+inline BarValue processing_bar;
 
 }  // namespace pelloran

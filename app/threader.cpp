@@ -5,7 +5,7 @@
 #include <future>
 #include <thread>
 
-#include "app/console.h"
+#include "textio/console.h"
 
 namespace pelloran {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 [[noreturn]] void heartbeat(const std::string& name) {
     const std::string line = "Current Thread: " + name;
     for (;;) {
-        consoleLine(line);
+        textio::consoleLine(line);
         std::this_thread::sleep_for(std::chrono::seconds(5));
     }
 }
@@ -27,7 +27,7 @@ unsigned long long nextThreadNumber() {
 }
 
 Threader::Threader() : name_("Thread-" + std::to_string(nextThreadNumber())) {
-    consoleLine("started");
+    textio::consoleLine("started");
     std::promise<void> running;
     std::future<void> isRunning = running.get_future();
     // Detached: the daemon never holds the process back. It captures copies only and touches

@@ -7,6 +7,8 @@
 
 #include "sentiment/emoji_descriptions.h"
 #include "sentiment/word_bytes.h"
+#include "textio/hex.h"
+#include "textio/utf8.h"
 
 namespace sentiment {
 
@@ -35,28 +37,6 @@ std::string_view withoutTrailingQuote(std::string_view raw) noexcept {
         ++backslashes;
     }
     return backslashes % 2 == 0 ? raw.substr(0, raw.size() - 1) : raw;
-}
-
-std::optional<char32_t> hex4(std::string_view s, std::size_t at) noexcept {
-    if (at + 4 > s.size()) {
-        return std::nullopt;
-    }
-    char32_t value = 0;
-    for (std::size_t k = at; k < at + 4; ++k) {
-        const char c = s[k];
-        char32_t digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<char32_t>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<char32_t>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<char32_t>(c - 'A' + 10);
-        } else {
-            return std::nullopt;
-        }
-        value = value * 16 + digit;
-    }
-    return value;
 }
 
 struct Decoded {
@@ -91,13 +71,13 @@ Decoded decodeEscape(std::string_view s, std::size_t at) noexcept {
         default:
             return {0, 0};
     }
-    const std::optional<char32_t> unit = hex4(s, at + 2);
+    const std::optional<char32_t> unit = textio::hex4(s, at + 2);
     if (!unit) {
         return {0, 0};
     }
     if (*unit >= 0xD800 && *unit <= 0xDBFF) {
         if (at + 7 < s.size() && s[at + 6] == '\\' && s[at + 7] == 'u') {
-            const std::optional<char32_t> low = hex4(s, at + 8);
+            const std::optional<char32_t> low = textio::hex4(s, at + 8);
             if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
                 return {0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00), 12};
             }
@@ -112,33 +92,8 @@ Decoded decodeEscape(std::string_view s, std::size_t at) noexcept {
 
 // A well-formed UTF-8 sequence starting at s[at] (a byte >= 0x80).
 Decoded decodeUtf8(std::string_view s, std::size_t at) noexcept {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(at);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, cp = lead & 0x1Fu, min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, cp = lead & 0x0Fu, min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, cp = lead & 0x07u, min = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (at + length > s.size()) {
-        return {0, 0};
-    }
-    for (std::size_t k = at + 1; k < at + length; ++k) {
-        if ((byte(k) & 0xC0u) != 0x80u) {
-            return {0, 0};
-        }
-        cp = (cp << 6) | (byte(k) & 0x3Fu);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        return {0, 0};
-    }
-    return {cp, length};
+    const textio::Utf8Char c = textio::decodeUtf8(s, at);
+    return {c.codePoint, c.length};
 }
 
 void appendUtf8(char32_t cp, Writer& out) noexcept {

@@ -1,4 +1,4 @@
-#include "sentiment/analyzer.h"
+#include "sentiment/analyser.h"
 #include "stream/my_listener.h"
 
 namespace pelloran {
@@ -6,9 +6,9 @@ namespace pelloran {
 // Apart from the rest of the listener, so that code which brings its own scorer (tests) needs no
 // analyser.
 MyListener::Scorer MyListener::analyserScorer() {
-    return [](std::string_view text) { return sentiment::Analyzer::shared().polarity(text); };
+    return [](std::string_view text) { return sentiment::Analyser::shared().polarity(text); };
 }
 
-MyListener::MyListener() : MyListener(analyserScorer()) {}
+MyListener::MyListener() : MyListener(analyserScorer(), guiWindowSink()) {}
 
 }  // namespace pelloran

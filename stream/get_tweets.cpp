@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/information.h"
+#include "app/seams.h"
 #include "app/state.h"
+#include "gui/information.h"
 #include "stream/my_listener.h"
-#include "stream/stream_options.h"
 #include "twitter/stream.h"
 
 namespace pelloran {
@@ -26,7 +26,7 @@ void getTweets(const QString& query, const QStringList& names) {
         throw std::logic_error("no credentials to open a stream with");
     }
     auto stream =
-        std::make_shared<twitter::Stream>(*auth, std::make_shared<MyListener>(), streamOptions);
+        std::make_shared<twitter::Stream>(*auth, std::make_shared<MyListener>(), seams().stream);
     // Kept before filtering starts: Stop must reach this stream as soon as it can deliver.
     twitter_stream = stream;
     opened_streams.push_back(stream);

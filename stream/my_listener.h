@@ -4,34 +4,33 @@
 #include <optional>
 #include <string_view>
 
+#include "stream/window_changes.h"
 #include "twitter/stream.h"
 
 namespace pelloran {
 
 // The listener of every stream the program opens: stores each message that carries a post as a
-// record, counts it by sentiment and shows it on the stream page.
+// record, counts it by sentiment, and hands what the window is to show to its sink.
 class MyListener : public twitter::StreamListener {
   public:
     // The polarity of a tweet text, in [-1, 1].
     using Scorer = std::function<double(std::string_view text)>;
 
-    MyListener();  // scores with the process's analyser
-    explicit MyListener(Scorer scorer);
+    MyListener();  // scores with the process's analyser and shows on the GUI thread
+    MyListener(Scorer scorer, WindowSink sink);
 
-    // Answers true once the message is stored and shown; on any failure writes
-    // "Error on_data: <why>" and answers nothing.
+    // Answers true once the message is stored; on any failure writes "Error on_data: <why>" and
+    // answers nothing. Either way the sink gets the message's window changes.
     std::optional<bool> on_data(std::string_view raw) override;
 
     // The process's analyser, as a scorer.
     static Scorer analyserScorer();
 
-    struct WindowChanges;  // what one message changes in the window
-
   private:
-    static void showLater(WindowChanges changes);
     void handle(std::string_view raw, WindowChanges& changes) const;
 
     Scorer scorer_;
+    WindowSink sink_;
 };
 
 }  // namespace pelloran

@@ -5,13 +5,13 @@
 #include <QHBoxLayout>
 #include <algorithm>
 
-#include "app/char_size.h"
-#include "app/colours.h"
-#include "app/display_text.h"
-#include "app/row_stack.h"
 #include "app/run_dispatch.h"
 #include "app/state.h"
-#include "app/window_work.h"
+#include "gui/char_size.h"
+#include "gui/colours.h"
+#include "gui/display_text.h"
+#include "gui/row_stack.h"
+#include "gui/window_work.h"
 #include "stream/get_tweets.h"
 #include "stream/stop.h"
 

@@ -1,32 +1,46 @@
 #pragma once
 
-// The stream record file, filename + ".csv": six-line records, only ever appended.
+// The stream record file, <destination> + ".csv": six-line records, only ever appended, each one
+// whole. Everything about the file (its name, its lock, its format, appending) is here.
 
+#include <sys/types.h>
+
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "stream/message_fields.h"
-#include "stream/unique_fd.h"
+#include "textio/unique_fd.h"
 
 namespace pelloran {
 
-// The platform's line end.
+// The platform's line end, in the record file and in its text copy.
 inline constexpr std::string_view kLineEnd = "\n";
-
-inline constexpr std::string_view kRecordSuffix = ".csv";
-
-// One record as it goes to the file: user, tweet, link, class line and two empty lines.
-std::string formatRecord(const MessageFields& fields, std::string_view classLine);
-// The same, appended to `out`.
-void appendRecord(std::string& out, const MessageFields& fields, std::string_view classLine);
 
 // The record file opened for appending (created when missing) for one message; closed when it
 // goes out of scope.
 class RecordFile {
   public:
-    explicit RecordFile(std::string path);  // throws std::system_error
+    static constexpr std::string_view kSuffix = ".csv";
 
-    // Appends `record` in one write. A write that fails part-way is cut back off again, so a
+    static std::string pathFor(std::string_view base) { return std::string(base) += kSuffix; }
+
+    // Held by the message handler for the whole of each message, so that messages are handled
+    // one at a time across all streams; whoever reads the file takes it to see whole records.
+    static std::mutex& lock();
+
+    // One record as it goes to the file, appended to `out`: the user, tweet, link and class lines
+    // and two empty lines.
+    static void format(std::string& out, const MessageFields& fields, std::string_view classLine);
+
+    // The bytes of an open record file up to the end of its last whole record, read under
+    // lock(). Throws std::system_error.
+    static off_t wholeRecordsLength(int fd, const std::string& path);
+
+    // Opens pathFor(base). Throws std::system_error.
+    explicit RecordFile(std::string_view base);
+
+    // Appends `record` (hold lock()). A write that fails part-way is cut back off again, so a
     // failure leaves no piece of the record in the file. Throws std::system_error.
     void append(std::string_view record);
 
@@ -35,7 +49,7 @@ class RecordFile {
 
   private:
     std::string path_;
-    UniqueFd fd_;
+    textio::UniqueFd fd_;
 };
 
 }  // namespace pelloran

@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/console.h"
-#include "app/information.h"
 #include "app/state.h"
+#include "gui/information.h"
 #include "stream/get_tweets.h"
 #include "stream/record_file.h"
 #include "stream/text_copy.h"
+#include "textio/console.h"
 #include "twitter/stream.h"
 
 namespace pelloran {
@@ -26,19 +26,19 @@ void stop() {
     }
     // A second Run opens a second stream without ending the first; Stop ends them all.
     endStreams();
-    setProcessingBar(0);
+    processing_bar.set(0);
     showInformation(kStreamTitle,
                     QStringLiteral("Stopped Process. Now creating text File with tweets"));
-    consoleLine("stopped tweet stream");
+    textio::consoleLine("stopped tweet stream");
 
     const std::optional<std::string> base = filename.get();
     if (!base) {
         throw std::logic_error("Stop: no destination has been chosen");
     }
-    makeTextCopy(*base + std::string(kRecordSuffix), *base + kTextCopySuffix);
+    makeTextCopy(RecordFile::pathFor(*base), *base + kTextCopySuffix);
 
     showInformation(kStreamTitle, QStringLiteral("Text File Created"));
-    setProcessingBar(0);  // the reset
+    processing_bar.reset();
 }
 
 }  // namespace pelloran

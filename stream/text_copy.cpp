@@ -1,33 +1,25 @@
 #include "stream/text_copy.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstddef>
-#include <mutex>
 #include <stdexcept>
-#include <system_error>
 
-#include "app/utf8_checker.h"
 #include "stream/record_file.h"
-#include "stream/record_lock.h"
-#include "stream/unique_fd.h"
+#include "textio/unique_fd.h"
+#include "textio/utf8_checker.h"
+#include "textio/write_all.h"
 
 namespace pelloran {
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-[[noreturn]] void fail(const std::string& what, const std::string& path) {
-    throw std::system_error(errno, std::generic_category(), what + " " + path);
-}
-
 // Calls `use` with successive pieces of the first `length` bytes of `fd`, from its start.
 template <typename Use>
-void readPieces(const UniqueFd& fd, off_t length, const std::string& path, Use&& use) {
+void readPieces(const textio::UniqueFd& fd, off_t length, const std::string& path, Use&& use) {
     std::array<char, kChunk> buffer;
     off_t at = 0;
     while (at < length) {
@@ -38,29 +30,13 @@ void readPieces(const UniqueFd& fd, off_t length, const std::string& path, Use&&
             continue;
         }
         if (n < 0) {
-            fail("cannot read the record file", path);
+            textio::throwSystemError("cannot read the record file", path);
         }
         if (n == 0) {
             return;  // cut short from outside meanwhile: copy what is there
         }
         use(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         at += n;
-    }
-}
-
-void writeAll(const UniqueFd& fd, std::string_view bytes, const std::string& path) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0) {
-                errno = ENOSPC;
-            }
-            fail("cannot write the text copy", path);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }
 
@@ -85,25 +61,15 @@ class LineCounter {
 }  // namespace
 
 void makeTextCopy(const std::string& recordPath, const std::string& copyPath) {
-    const UniqueFd record(::open(recordPath.c_str(), O_RDONLY | O_CLOEXEC));
+    const textio::UniqueFd record(::open(recordPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (!record) {
-        fail("cannot open the record file", recordPath);
+        textio::throwSystemError("cannot open the record file", recordPath);
     }
-    // Streams may go on appending while we copy. Every record is appended whole under the
-    // handler's lock, so the length seen under that lock ends on a whole record; later records
-    // wait for the next copy.
-    off_t length = 0;
-    {
-        std::lock_guard lock(recordLock());
-        struct stat st {};
-        if (::fstat(record.get(), &st) != 0) {
-            fail("cannot read the record file", recordPath);
-        }
-        length = st.st_size;
-    }
+    // Streams may go on appending while we copy; records stored after this wait for the next copy.
+    const off_t length = RecordFile::wholeRecordsLength(record.get(), recordPath);
 
     // Checked whole before the copy is touched, so a bad file costs no earlier copy.
-    Utf8Checker checker;
+    textio::Utf8Checker checker;
     LineCounter lines;
     readPieces(record, length, recordPath, [&](std::string_view piece) {
         if (!checker.feed(piece)) {
@@ -119,9 +85,9 @@ void makeTextCopy(const std::string& recordPath, const std::string& copyPath) {
                                  std::to_string(lines.current()) + "); the text copy was not made");
     }
 
-    UniqueFd copy(::open(copyPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    textio::UniqueFd copy(::open(copyPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!copy) {
-        fail("cannot create the text copy", copyPath);
+        textio::throwSystemError("cannot create the text copy", copyPath);
     }
     std::string out;
     out.reserve(kChunk + kChunk / 2);
@@ -142,14 +108,15 @@ void makeTextCopy(const std::string& recordPath, const std::string& copyPath) {
                 lineOpen = true;
             }
         }
-        writeAll(copy, out, copyPath);
+        textio::writeAll(copy.get(), out, "cannot write the text copy", copyPath);
         out.clear();
     });
     if (lineOpen) {
-        writeAll(copy, kLineEnd, copyPath);  // the last line too ends with a line end
+        textio::writeAll(copy.get(), kLineEnd, "cannot write the text copy",
+                         copyPath);  // the last line too ends with a line end
     }
     if (::close(copy.release()) != 0) {
-        fail("cannot write the text copy", copyPath);
+        textio::throwSystemError("cannot write the text copy", copyPath);
     }
 }
 

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/console.h"
-#include "app/information.h"
-#include "app/progress_bar.h"
+#include "app/seams.h"
 #include "app/state.h"
+#include "gui/information.h"
+#include "textio/console.h"
 #include "timeline/timeline_file.h"
 
 namespace pelloran {
@@ -20,13 +20,6 @@ QString savedText(std::uint64_t count) {
     return QStringLiteral("Tweets saved: ") + QString::number(count);
 }
 
-ProgressBar& bar() {
-    ProgressBar* b = processingBar();
-    if (b == nullptr)
-        throw std::logic_error("the timeline export needs the main window's progress bar");
-    return *b;
-}
-
 }  // namespace
 
 void GrabUserTweets(const QString& name) {
@@ -34,7 +27,7 @@ void GrabUserTweets(const QString& name) {
 
     if (!auth)
         throw std::logic_error("the timeline export needs the credentials read at start-up");
-    twitter::RestClient client(*auth, timelineService);
+    twitter::RestClient client(*auth, seams().rest);
 
     // The name goes to the service exactly as typed: a leading @ stays, an empty one is sent too.
     const std::string account = name.toStdString();
@@ -51,27 +44,27 @@ void GrabUserTweets(const QString& name) {
     // next status is not guarded: a failed page ends the export, keeping what was written.
     twitter::TimelineCursor timeline = client.userTimeline(account);
     while (const std::optional<std::string> status = timeline.next()) {
-        bar().set(5);
+        processing_bar.set(5);
         try {
-            bar().set(bar().get() + 5);
+            processing_bar.set(processing_bar.get() + 5);
             userTweetCount.set(savedText(count));
             // A text that cannot be written (a lone surrogate) throws here, before any of its
             // line reaches the file.
             const std::string text = twitter::statusText(*status);
             file.writeTweet(text);
-            consoleLine(text);
+            textio::consoleLine(text);
             ++count;
-            consoleLine(std::to_string(count));
+            textio::consoleLine(std::to_string(count));
             tDisplay2.set(QString::fromStdString(text));
             userTweetCount.set(savedText(count));
         } catch (const std::exception&) {
-            consoleLine("key error");
+            textio::consoleLine("key error");
         }
     }
 
     file.writeTotal(count);
     showInformation(QStringLiteral("Target User "), QStringLiteral("All posts saved"));
-    bar().reset();
+    processing_bar.reset();
 }
 
 }  // namespace pelloran

@@ -5,12 +5,12 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/char_size.h"
-#include "app/colours.h"
-#include "app/row_stack.h"
 #include "app/run_dispatch.h"
 #include "app/state.h"
-#include "app/window_work.h"
+#include "gui/char_size.h"
+#include "gui/colours.h"
+#include "gui/row_stack.h"
+#include "gui/window_work.h"
 #include "timeline/grab_user_tweets.h"
 
 namespace pelloran {

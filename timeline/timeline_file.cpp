@@ -1,13 +1,17 @@
 #include "timeline/timeline_file.h"
 
-#include <stdexcept>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "textio/write_all.h"
 
 namespace pelloran {
 
 TimelineFile::TimelineFile(const std::string& base)
-    : path_(base + ".txt"), out_(path_, std::ios::out | std::ios::app | std::ios::binary) {
-    if (!out_)
-        throw std::runtime_error("cannot open the timeline file \"" + path_ + "\" for appending");
+    : path_(base + ".txt")
+    , fd_(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666)) {
+    if (!fd_)
+        textio::throwSystemError("cannot open the timeline file", path_);
 }
 
 void TimelineFile::writeHeader(std::string_view screenName, std::int64_t followers) {
@@ -21,15 +25,12 @@ void TimelineFile::writeTweet(std::string_view text) {
 
 void TimelineFile::writeTotal(std::uint64_t count) {
     write("\n\nTotal Number of Tweets saved: " + std::to_string(count) + "\n");
-    out_.close();
-    if (out_.fail())
-        throw std::runtime_error("cannot finish the timeline file \"" + path_ + "\"");
+    if (::close(fd_.release()) != 0)
+        textio::throwSystemError("cannot finish the timeline file", path_);
 }
 
 void TimelineFile::write(const std::string& piece) {
-    out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    if (!out_)
-        throw std::runtime_error("cannot write to the timeline file \"" + path_ + "\"");
+    textio::writeAll(fd_.get(), piece, "cannot write to the timeline file", path_);
 }
 
 }  // namespace pelloran

@@ -4,9 +4,10 @@
 // default text encoding here) with "\n" line ends.
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "textio/unique_fd.h"
 
 namespace pelloran {
 
@@ -18,8 +19,7 @@ class TimelineFile {
     // "Twitter Username: ", "# of Followers: " and the empty line that ends the header.
     void writeHeader(std::string_view screenName, std::int64_t followers);
 
-    // One "Tweet: " line, handed to the file in one piece so that a failure leaves none of it.
-    // Throws when the file refuses it.
+    // One "Tweet: " line, handed to the file in one piece. Throws when the file refuses it.
     void writeTweet(std::string_view text);
 
     // Two empty lines and the total line; then closes the file. Throws when that fails.
@@ -31,7 +31,7 @@ class TimelineFile {
     void write(const std::string& piece);
 
     std::string path_;
-    std::ofstream out_;  // closed by its destructor on every other way out
+    textio::UniqueFd fd_;  // closed by its destructor on every other way out
 };
 
 }  // namespace pelloran

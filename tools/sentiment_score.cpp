@@ -4,20 +4,20 @@
 #include <string>
 #include <string_view>
 
-#include "sentiment/analyzer.h"
+#include "sentiment/analyser.h"
 
 namespace {
 
-void score(std::string_view line, const sentiment::Analyzer& analyzer, std::string& out) {
+void score(std::string_view line, const sentiment::Analyser& analyser, std::string& out) {
     char number[32];
-    const int length = std::snprintf(number, sizeof number, "%.4f\n", analyzer.polarity(line));
+    const int length = std::snprintf(number, sizeof number, "%.4f\n", analyser.polarity(line));
     out.append(number, static_cast<std::size_t>(length));
 }
 
 }  // namespace
 
 int main() {
-    const sentiment::Analyzer& analyzer = sentiment::Analyzer::shared();
+    const sentiment::Analyser& analyser = sentiment::Analyser::shared();
     std::string pending;  // a line not yet ended by LF
     std::string out;
     char buffer[1 << 16];
@@ -27,10 +27,10 @@ int main() {
         for (std::size_t end = chunk.find('\n'); end != std::string_view::npos;
              end = chunk.find('\n')) {
             if (pending.empty()) {
-                score(chunk.substr(0, end), analyzer, out);
+                score(chunk.substr(0, end), analyser, out);
             } else {
                 pending.append(chunk.substr(0, end));
-                score(pending, analyzer, out);
+                score(pending, analyser, out);
                 pending.clear();
             }
             chunk.remove_prefix(end + 1);
@@ -41,7 +41,7 @@ int main() {
     }
     // A last line without its LF still gets its score.
     if (!pending.empty()) {
-        score(pending, analyzer, out);
+        score(pending, analyser, out);
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
     return 0;

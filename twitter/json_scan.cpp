@@ -1,7 +1,10 @@
 #include "twitter/json_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
+
+#include "textio/hex.h"
 
 namespace twitter {
 namespace {
@@ -120,23 +123,10 @@ namespace {
 
 // The value of the \\uXXXX escape at s[i] (s[i] is the backslash), or -1 when there is none.
 int unicodeEscapeAt(std::string_view s, std::size_t i) {
-    if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u')
+    if (i + 2 > s.size() || s[i] != '\\' || s[i + 1] != 'u')
         return -1;
-    int value = 0;
-    for (std::size_t k = i + 2; k < i + 6; ++k) {
-        const char c = s[k];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        if (digit < 0)
-            return -1;
-        value = value * 16 + digit;
-    }
-    return value;
+    const std::optional<std::uint16_t> unit = textio::hex4(s, i + 2);
+    return unit ? *unit : -1;
 }
 
 bool isHigh(int u) {

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/child_process.h"
+#include "support/child_process.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/program.h"
+#include "app/main/program.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sentiment/analyzer.h"
+#include "sentiment/analyser.h"
 
 namespace {
 
@@ -104,14 +104,14 @@ std::vector<std::string> tweetLikeTexts(std::size_t count) {
 
 void BM_PolarityPerText(benchmark::State& state) {
     const std::vector<std::string> texts = tweetLikeTexts(4000);
-    const sentiment::Analyzer& analyzer = sentiment::Analyzer::shared();
+    const sentiment::Analyser& analyser = sentiment::Analyser::shared();
     std::size_t bytes = 0;
     for (const std::string& t : texts) {
         bytes += t.size();
     }
     for (auto _ : state) {
         for (const std::string& t : texts) {
-            benchmark::DoNotOptimize(analyzer.polarity(t));
+            benchmark::DoNotOptimize(analyser.polarity(t));
         }
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
@@ -122,8 +122,8 @@ BENCHMARK(BM_PolarityPerText)->Unit(benchmark::kMillisecond);
 
 void BM_LexiconLoad(benchmark::State& state) {
     for (auto _ : state) {
-        const sentiment::Analyzer analyzer;
-        benchmark::DoNotOptimize(&analyzer);
+        const sentiment::Analyser analyser;
+        benchmark::DoNotOptimize(&analyser);
     }
 }
 BENCHMARK(BM_LexiconLoad)->Unit(benchmark::kMillisecond);

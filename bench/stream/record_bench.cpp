@@ -92,7 +92,7 @@ BENCHMARK(BM_Handler)->DenseRange(0, 3);
 
 // The same without the analyser's share, to see what the rest costs.
 void BM_HandlerFixedScore(benchmark::State& state) {
-    pelloran::MyListener listener([](std::string_view) { return 0.0; });
+    pelloran::MyListener listener([](std::string_view) { return 0.0; }, pelloran::guiWindowSink());
     runHandler(state, listener);
 }
 BENCHMARK(BM_HandlerFixedScore)->DenseRange(0, 3);
@@ -101,7 +101,8 @@ void BM_BareAppend(benchmark::State& state) {
     const Workspace work;
     const std::string message = fake::tweetJson(sampleTweet(static_cast<int>(state.range(0))));
     const pelloran::MessageFields fields = pelloran::cutMessage(message);
-    const std::string record = pelloran::formatRecord(fields, "Sentiment: Neutral");
+    std::string record;
+    pelloran::RecordFile::format(record, fields, "Sentiment: Neutral");
     const std::string path = work.base + ".csv";
     int n = 0;
     for (auto _ : state) {

@@ -17,7 +17,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/main_window.h"
+#include "app/main/main_window.h"
+#include "app/seams.h"
 #include "app/state.h"
 #include "support/fake_service.h"
 #include "timeline/grab_user_tweets.h"
@@ -87,7 +88,9 @@ void BM_Export(benchmark::State& state) {
     QTemporaryDir dir;
     const std::string base = dir.filePath(QStringLiteral("export")).toStdString();
     pelloran::auth = std::make_shared<const twitter::Auth>(fake::fakeAuth());
-    pelloran::timelineService = options();
+    pelloran::Seams seams = pelloran::seams();
+    seams.rest = options();
+    const pelloran::ScopedSeams service(std::move(seams));
     pelloran::filename.set(base);
     pelloran::MainWindow window(QStringLiteral(PELLORAN_TEST_DATA "/banner_square.jpg"));
 

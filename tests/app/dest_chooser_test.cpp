@@ -96,7 +96,7 @@ TEST(DestChooser, DefaultDialogIsAPlainSaveDialog) {
         dialog->reject();
     });
     poll.start();
-    const QString result = saveDialog()(&window);
+    const QString result = Seams::real().saveDialog(&window);
 
     EXPECT_EQ(result, "");
     ASSERT_TRUE(mode.has_value());

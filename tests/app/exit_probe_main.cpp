@@ -4,16 +4,16 @@
 
 #include <atomic>
 
-#include "app/console.h"
-#include "app/gui_queue.h"
-#include "app/program.h"
+#include "app/main/program.h"
 #include "app/threader.h"
+#include "gui/gui_queue.h"
+#include "textio/console.h"
 
 int main(int argc, char** argv) {
     pelloran::Program program(argc, argv);
     pelloran::MainWindow* window = &program.window();
     static std::atomic<int> heartbeats{0};
-    pelloran::setConsoleTap([window](pelloran::Channel, std::string_view line) {
+    textio::setConsoleTap([window](textio::Channel, std::string_view line) {
         if (line.rfind("Current Thread: ", 0) == 0 && ++heartbeats == 3) {
             pelloran::postToGui([window] { window->close(); });
         }

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "app/run_dispatch.h"
-#include "app/window_work.h"
+#include "gui/window_work.h"
 #include "heartbeat_lines.h"
 #include "support/console_recorder.h"
 

@@ -1,4 +1,4 @@
-#include "app/keys.h"
+#include "app/main/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/utf8.h"
+#include "textio/utf8.h"
 
 namespace pelloran {
 namespace {
@@ -101,13 +101,6 @@ TEST(Credentials, MissingOrUnreadableFileIsRefusedNamingIt) {
     EXPECT_THROW(keys(dir / "none" / "auth.txt"), CredentialsError);
     EXPECT_THROW(keys(dir / "auth.txt"), CredentialsError);
     std::filesystem::remove_all(dir);
-}
-
-TEST(Utf8, FirstInvalidByte) {
-    EXPECT_EQ(firstInvalidUtf8("plain \u00e9\u20ac\U0001F600"), std::string_view::npos);
-    EXPECT_EQ(firstInvalidUtf8("ab\x80"), 2u);
-    EXPECT_EQ(firstInvalidUtf8("\xf4\x90\x80\x80"), 0u);  // above U+10FFFF
-    EXPECT_EQ(firstInvalidUtf8("a\xe0\x80\xaf"), 1u);     // overlong three-byte form
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "app/main/main_window.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,12 @@
 #include <QTest>
 #include <memory>
 
-#include "app/banner.h"
-#include "app/colours.h"
-#include "app/information.h"
+#include "app/main/window_position.h"
 #include "app/state.h"
-#include "app/window_position.h"
+#include "gui/banner.h"
+#include "gui/colours.h"
+#include "gui/dialog_parent.h"
+#include "gui/information.h"
 #include "stream/page2.h"
 #include "support/message_box_catcher.h"
 #include "timeline/page3.h"
@@ -50,7 +51,7 @@ TEST(Banner, MissingOrUndecodablePictureFailsNamingTheFile) {
     }
     EXPECT_THROW(MainWindow(QStringLiteral(PELLORAN_TEST_DATA "/banner_not_a_picture.jpg")),
                  std::runtime_error);
-    EXPECT_EQ(mainWindow(), nullptr);
+    EXPECT_EQ(dialogParent(), nullptr);  // no window is left to show boxes over
 }
 
 class MainWindowTest : public testing::Test {
@@ -90,10 +91,11 @@ TEST_F(MainWindowTest, TitleSizePositionAndLayout) {
     const QSize screen = QGuiApplication::primaryScreen()->size();
     EXPECT_EQ(window->pos(), centredTopLeft(screen.width(), screen.height()));
 
-    EXPECT_EQ(mainWindow(), window.get());
-    EXPECT_EQ(processingBar(), window->processingBar());
-
+    EXPECT_EQ(dialogParent(), window.get());
     ProgressBar* bar = window->processingBar();
+    processing_bar.set(42);
+    EXPECT_EQ(bar->value(), 42);  // the shared bar is the window's
+
     EXPECT_EQ(bar->width(), 500);
     EXPECT_EQ(bar->geometry().bottom(), window->height() - 1);
     EXPECT_EQ(bar->x() + bar->width() / 2, window->width() / 2);
@@ -179,8 +181,10 @@ TEST_F(MainWindowTest, InformationIsAModalBoxOverTheWindowWithOneOk) {
 TEST_F(MainWindowTest, BuildingAWindowEmptiesTheDisplayTexts) {
     window.reset();
     tDisplay2.set("left over");
+    processing_bar.set(7);
     window = std::make_unique<MainWindow>(squareBanner);
     EXPECT_EQ(tDisplay2.get(), "");
+    EXPECT_EQ(processing_bar.get(), 0);
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include <set>
 #include <sstream>
 
-#include "child_process.h"
 #include "heartbeat_lines.h"
+#include "support/child_process.h"
 
 namespace pelloran {
 namespace {
 
-const std::filesystem::path program = PELLORAN_BINARY_DIR "/app/pelloran";
+const std::filesystem::path program = PELLORAN_BINARY_DIR "/pelloran";
 const std::filesystem::path exitProbe = PELLORAN_BINARY_DIR "/tests/app/pelloran_exit_probe";
 const std::string goodAuth = "ck-secret-1\ncs-secret-2\nat-secret-3\nas-secret-4\n";
 

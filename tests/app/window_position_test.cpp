@@ -1,4 +1,4 @@
-#include "app/window_position.h"
+#include "app/main/window_position.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "sentiment/analyzer.h"
+#include "sentiment/analyser.h"
 
 namespace {
 
@@ -63,11 +63,11 @@ TEST(SentimentScoreTool, PrintsOnePolarityPerLineInOrder) {
     std::string expected;
     for (const std::string& line : lines) {
         input += line + "\n";
-        expected += fourDecimals(sentiment::Analyzer::shared().polarity(line));
+        expected += fourDecimals(sentiment::Analyser::shared().polarity(line));
     }
     input += "a last line without its LF is great";  // still scored
     expected +=
-        fourDecimals(sentiment::Analyzer::shared().polarity("a last line without its LF is great"));
+        fourDecimals(sentiment::Analyser::shared().polarity("a last line without its LF is great"));
 
     int status = -1;
     EXPECT_EQ(runTool(input, status), expected);

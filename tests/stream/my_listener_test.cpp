@@ -8,13 +8,12 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
-#include "app/gui_queue.h"
-#include "app/main_window.h"
 #include "app/state.h"
 #include "stream/files.h"
 #include "stream/stream_state.h"
@@ -37,27 +36,48 @@ class Listener : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         test::resetCounters();
+        test::resetDisplays();
         base_ = dir_.path().toStdString() + "/out";
         filename.set(base_);
     }
-    void TearDown() override {
-        drainGuiQueue();
-        filename.clear();
+    void TearDown() override { filename.clear(); }
+
+    // A listener whose window changes are kept here, as the window's side would get them.
+    MyListener listener(MyListener::Scorer scorer) {
+        return MyListener(std::move(scorer), [this](WindowChanges changes) {
+            std::lock_guard lock(mutex_);
+            handed_.push_back(std::move(changes));
+        });
+    }
+    std::shared_ptr<MyListener> sharedListener(MyListener::Scorer scorer) {
+        return std::make_shared<MyListener>(listener(std::move(scorer)));
     }
 
-    // Hands one message over as the stream's thread would, then lets the GUI thread catch up.
-    std::optional<bool> deliver(MyListener& listener, std::string_view raw) {
-        auto answer = listener.on_data(raw);
-        drainGuiQueue();
+    // Carries out, as the GUI thread would, every change handed over so far, in order.
+    void showHanded() {
+        std::lock_guard lock(mutex_);
+        for (const WindowChanges& c : handed_) {
+            showChanges(c);
+        }
+        shownCount_ += handed_.size();
+        handed_.clear();
+    }
+
+    // Hands one message over as the stream's thread would, then shows its changes.
+    std::optional<bool> deliver(MyListener& l, std::string_view raw) {
+        auto answer = l.on_data(raw);
+        showHanded();
         return answer;
     }
 
     std::string csv() const { return base_ + ".csv"; }
 
     QTemporaryDir dir_;
-    MainWindow window_{QStringLiteral(PELLORAN_TEST_DATA "/banner_square.jpg")};
     test::ConsoleRecorder console_;
     std::string base_;
+    std::mutex mutex_;
+    std::vector<WindowChanges> handed_;
+    std::size_t shownCount_ = 0;
 };
 
 struct ClassCase {
@@ -75,9 +95,9 @@ class ListenerClass : public Listener, public testing::WithParamInterface<ClassC
 
 TEST_P(ListenerClass, StoresCountsAndShowsTheRecord) {
     const ClassCase& c = GetParam();
-    MyListener listener(fixed(c.polarity));
+    MyListener l = listener(fixed(c.polarity));
 
-    EXPECT_EQ(deliver(listener, statusMessage("Hi there", "al", "42")), std::optional(true));
+    EXPECT_EQ(deliver(l, statusMessage("Hi there", "al", "42")), std::optional(true));
 
     EXPECT_EQ(readBytes(csv()), record("Hi there", "al", "42", c.classLine));
     EXPECT_EQ(StreamState::now(), c.expected);
@@ -101,11 +121,10 @@ TEST_F(Listener, AppendsToWhatTheFileHoldsAndCountsOn) {
     test::writeBytes(csv(), "kept\r\n");
     tweet_count = 99;
     sentimentNeg = 6;
-    MyListener listener(fixed(-0.5));
+    MyListener l = listener(fixed(-0.5));
 
-    EXPECT_EQ(deliver(listener, statusMessage(R"(a \"b\" \u00e9\n)", "cd", "7")),
-              std::optional(true));
-    EXPECT_EQ(deliver(listener, statusMessage("two", "ef", "8")), std::optional(true));
+    EXPECT_EQ(deliver(l, statusMessage(R"(a \"b\" \u00e9\n)", "cd", "7")), std::optional(true));
+    EXPECT_EQ(deliver(l, statusMessage("two", "ef", "8")), std::optional(true));
 
     EXPECT_EQ(readBytes(csv()), "kept\r\n" + record(R"(a \"b\" \u00e9\n)", "cd", "7", "Negative") +
                                     record("two", "ef", "8", "Negative"));
@@ -114,17 +133,16 @@ TEST_F(Listener, AppendsToWhatTheFileHoldsAndCountsOn) {
     EXPECT_EQ(s.tweets, "Tweets saved: 101");
     EXPECT_EQ(s.negative, "Negative : 8");
     EXPECT_EQ(s.display, "two\"");
-    EXPECT_EQ(s.bar, 101);  // shown full; the value reads back
-    EXPECT_EQ(processingBar()->value(), 100);
+    EXPECT_EQ(s.bar, 101);  // the value reads back above the bar's range
 }
 
 TEST_F(Listener, EachMessageUsesTheDestinationCurrentThen) {
-    MyListener listener(fixed(1));
-    EXPECT_EQ(deliver(listener, statusMessage("one", "a", "1")), std::optional(true));
+    MyListener l = listener(fixed(1));
+    EXPECT_EQ(deliver(l, statusMessage("one", "a", "1")), std::optional(true));
     std::filesystem::remove(csv());  // created again by the next message
-    EXPECT_EQ(deliver(listener, statusMessage("two", "b", "2")), std::optional(true));
+    EXPECT_EQ(deliver(l, statusMessage("two", "b", "2")), std::optional(true));
     filename.set(base_ + "2");
-    EXPECT_EQ(deliver(listener, statusMessage("three", "c", "3")), std::optional(true));
+    EXPECT_EQ(deliver(l, statusMessage("three", "c", "3")), std::optional(true));
 
     EXPECT_EQ(readBytes(csv()), record("two", "b", "2", "Postive"));
     EXPECT_EQ(readBytes(base_ + "2.csv"), record("three", "c", "3", "Postive"));
@@ -154,9 +172,9 @@ TEST_P(ListenerFailure, WritesOnlyTheErrorLine) {
     if (c.prepare) {
         c.prepare(dir_.path().toStdString());
     }
-    MyListener listener(c.scorer);
+    MyListener l = listener(c.scorer);
 
-    EXPECT_EQ(deliver(listener, c.message), std::nullopt);
+    EXPECT_EQ(deliver(l, c.message), std::nullopt);
 
     if (!c.notAFile) {
         EXPECT_EQ(readBytes(csv()), c.fileAfter);
@@ -232,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the next record starts where the file ended before.
 TEST_F(Listener, WriteCutShortLeavesNoPieceOfTheRecord) {
     test::writeBytes(csv(), "kept\n");
-    MyListener listener(fixed(1));
+    MyListener l = listener(fixed(1));
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction previous {};
@@ -241,13 +259,13 @@ TEST_F(Listener, WriteCutShortLeavesNoPieceOfTheRecord) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit small{20, limit.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto answer = deliver(listener, statusMessage("cut", "a", "1"));
+    const auto answer = deliver(l, statusMessage("cut", "a", "1"));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     sigaction(SIGXFSZ, &previous, nullptr);
 
     EXPECT_EQ(answer, std::nullopt);
     EXPECT_EQ(readBytes(csv()), "kept\n");
-    EXPECT_EQ(deliver(listener, statusMessage("whole", "b", "2")), std::optional(true));
+    EXPECT_EQ(deliver(l, statusMessage("whole", "b", "2")), std::optional(true));
     EXPECT_EQ(readBytes(csv()), "kept\n" + record("whole", "b", "2", "Postive"));
     EXPECT_EQ(StreamState::now().positive, "Positive : 2");
     EXPECT_EQ(StreamState::now().tweets, "Tweets saved: 1");
@@ -257,19 +275,19 @@ TEST_F(Listener, WriteCutShortLeavesNoPieceOfTheRecord) {
 // is right.
 TEST_F(Listener, StreamsAtOnceKeepRecordsWhole) {
     constexpr int perStream = 150;
-    auto listener = std::make_shared<MyListener>(fixed(0));
+    auto shared = sharedListener(fixed(0));
     std::vector<std::thread> streams;
     for (const std::string user : {"a", "b", "c"}) {
-        streams.emplace_back([listener, user] {
+        streams.emplace_back([shared, user] {
             for (int i = 0; i < perStream; ++i) {
-                listener->on_data(statusMessage(user, user, std::to_string(i)));
+                shared->on_data(statusMessage(user, user, std::to_string(i)));
             }
         });
     }
     for (std::thread& t : streams) {
         t.join();
     }
-    drainGuiQueue();
+    showHanded();
 
     std::set<std::string> expected;
     for (const std::string user : {"a", "b", "c"}) {
@@ -289,6 +307,7 @@ TEST_F(Listener, StreamsAtOnceKeepRecordsWhole) {
     EXPECT_EQ(StreamState::now().tweets, "Tweets saved: 450");
     EXPECT_EQ(StreamState::now().neutral, "Neutral : 450");
     EXPECT_EQ(console_.out().size(), 3u * perStream);
+    EXPECT_EQ(shownCount_, 3u * perStream);  // one hand-over per message
 }
 
 }  // namespace

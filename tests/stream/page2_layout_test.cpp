@@ -7,10 +7,10 @@
 #include <QLayout>
 #include <QTest>
 
-#include "app/char_size.h"
-#include "app/colours.h"
-#include "app/main_window.h"
+#include "app/main/main_window.h"
 #include "app/state.h"
+#include "gui/char_size.h"
+#include "gui/colours.h"
 #include "stream/page2.h"
 
 namespace pelloran {

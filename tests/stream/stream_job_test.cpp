@@ -9,17 +9,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/gui_queue.h"
-#include "app/main_window.h"
+#include "app/main/main_window.h"
+#include "app/seams.h"
 #include "app/state.h"
+#include "gui/gui_queue.h"
 #include "stream/files.h"
 #include "stream/gui_wait.h"
 #include "stream/page2.h"
 #include "stream/stop.h"
-#include "stream/stream_options.h"
 #include "stream/stream_state.h"
 #include "support/console_recorder.h"
 #include "support/fake_service.h"
@@ -68,8 +69,10 @@ class StreamJob : public testing::Test {
         test::resetCounters();
         filename.clear();
         auth = std::make_shared<const twitter::Auth>(fake::fakeAuth());
-        streamOptions = {};
-        streamOptions.baseUrl = fake_.baseUrl();
+        Seams toFake = seams();
+        toFake.stream = {};
+        toFake.stream.baseUrl = fake_.baseUrl();
+        seams_.emplace(std::move(toFake));
         window_.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
         QTest::mouseClick(window_.tweetStreamButton(), Qt::LeftButton);
@@ -80,6 +83,7 @@ class StreamJob : public testing::Test {
         opened_streams.clear();
         twitter_stream.reset();
         drainGuiQueue();
+        seams_.reset();
     }
 
     std::string path(const char* name) const { return dir_.filePath(name).toStdString(); }
@@ -104,6 +108,7 @@ class StreamJob : public testing::Test {
     }
 
     fake::FakeService fake_;
+    std::optional<ScopedSeams> seams_;
     QTemporaryDir dir_;
     MainWindow window_{QStringLiteral(PELLORAN_TEST_DATA "/banner_square.jpg")};
     Page2* page_ = nullptr;
@@ -127,7 +132,7 @@ TEST_F(StreamJob, RunStoresTweetsAndStopMakesTheTextCopy) {
     EXPECT_EQ(page_->neutralCount()->text(), "Neutral : 1");
     EXPECT_EQ(page_->negativeCount()->text(), "Negative : 1");
     EXPECT_EQ(page_->tweetDisplay()->text(), R"(caf\u00e9 opens at 9")");
-    EXPECT_EQ(processingBar()->get(), 3);
+    EXPECT_EQ(processing_bar.get(), 3);
     const std::vector<std::string> lines = jobLines();
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "marenholt\nWhat a wonderful, happy day\"");
@@ -141,7 +146,7 @@ TEST_F(StreamJob, RunStoresTweetsAndStopMakesTheTextCopy) {
               (std::vector{information("Stopped Process. Now creating text File with tweets"),
                            information("Text File Created")}));
     EXPECT_EQ(jobLines().back(), "stopped tweet stream");
-    EXPECT_EQ(processingBar()->get(), 0);
+    EXPECT_EQ(processing_bar.get(), 0);
     const std::string records =
         recordOf(happy, "Postive") + recordOf(sad, "Negative") + recordOf(plain, "Neutral");
     EXPECT_EQ(readBytes(path("tweets.csv")), records);
@@ -159,7 +164,7 @@ TEST_F(StreamJob, SecondRunFeedsTheSameFileAndStopEndsBothStreams) {
     chooseDestination("tweets");
     typeQuery("#pelloran");
     press(page_->runButton());
-    ASSERT_TRUE(serveUntil([&] { return processingBar()->get() == 1; }));
+    ASSERT_TRUE(serveUntil([&] { return processing_bar.get() == 1; }));
     typeQuery("@jorn_k");
     press(page_->runButton());
     ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 2"; }));
@@ -194,7 +199,7 @@ TEST_F(StreamJob, StopWithoutRecordFileLeavesTheEarlierCopy) {
         const std::vector<std::string> lines = jobLines();
         return !lines.empty() && lines.back().rfind("Error on_data: ", 0) == 0;
     }));
-    ASSERT_TRUE(serveUntil([&] { return processingBar()->get() == 5; }));
+    ASSERT_TRUE(serveUntil([&] { return processing_bar.get() == 5; }));
 
     const test::InformationBoxes boxes;
     press(page_->stopButton());
@@ -204,7 +209,7 @@ TEST_F(StreamJob, StopWithoutRecordFileLeavesTheEarlierCopy) {
     EXPECT_EQ(jobLines().back(), "stopped tweet stream");
     ASSERT_EQ(console_.err().size(), 1u);
     EXPECT_NE(console_.err()[0].find("tweets.csv"), std::string::npos) << console_.err()[0];
-    EXPECT_EQ(processingBar()->get(), 0);
+    EXPECT_EQ(processing_bar.get(), 0);
     EXPECT_EQ(readBytes(path("tweets.csv")), std::nullopt);
     EXPECT_EQ(readBytes(path("tweets.txt")), "an export of a timeline\n");
     EXPECT_EQ(page_->labelCounter()->text(), "");

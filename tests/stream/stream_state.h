@@ -8,7 +8,6 @@
 #include <string>
 #include <tuple>
 
-#include "app/progress_bar.h"
 #include "app/state.h"
 
 namespace pelloran::test {
@@ -29,7 +28,7 @@ struct StreamState {
         s.neutral = sentimentNeutral.get();
         s.negative = sentimentNegative.get();
         s.display = tDisplay.get();
-        s.bar = processingBar() != nullptr ? processingBar()->get() : -1;
+        s.bar = processing_bar.get();
         return s;
     }
 
@@ -44,6 +43,15 @@ inline void PrintTo(const StreamState& s, std::ostream* os) {
         << ", tweets '" << s.tweets.toStdString() << "', positive '" << s.positive.toStdString()
         << "', neutral '" << s.neutral.toStdString() << "', negative '" << s.negative.toStdString()
         << "', display '" << s.display.toStdString() << "', bar " << s.bar << "}";
+}
+
+// The stream page's display texts and the bar as a new main window leaves them.
+inline void resetDisplays() {
+    for (DisplayText* text :
+         {&tweets, &sentimentPostitive, &sentimentNeutral, &sentimentNegative, &tDisplay}) {
+        text->set(QString());
+    }
+    processing_bar.set(0);
 }
 
 inline void resetCounters() {

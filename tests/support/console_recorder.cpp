@@ -3,17 +3,17 @@
 namespace pelloran::test {
 
 ConsoleRecorder::ConsoleRecorder() {
-    setConsoleTap([this](Channel channel, std::string_view line) {
+    textio::setConsoleTap([this](textio::Channel channel, std::string_view line) {
         {
             std::lock_guard lock(mutex_);
-            (channel == Channel::Out ? out_ : err_).emplace_back(line);
+            (channel == textio::Channel::Out ? out_ : err_).emplace_back(line);
         }
         changed_.notify_all();
     });
 }
 
 ConsoleRecorder::~ConsoleRecorder() {
-    setConsoleTap({});
+    textio::setConsoleTap({});
 }
 
 std::vector<std::string> ConsoleRecorder::out() const {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "textio/console.h"
 
 namespace pelloran::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/application.h"
+#include "gui/application.h"
 
 int main(int argc, char** argv) {
     // Real widgets, no display: every GUI test runs on Qt's offscreen platform. The program's

@@ -12,9 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/gui_queue.h"
-#include "app/progress_bar.h"
+#include "app/seams.h"
 #include "app/state.h"
+#include "gui/gui_queue.h"
+#include "gui/progress_bar.h"
 #include "timeline/grab_user_tweets.h"
 #include "timeline_env.h"
 #include "twitter/errors.h"
@@ -118,7 +119,7 @@ TEST_F(ExportTest, WritesOneBlockAndShowsProgress) {
         tDisplay2.set({});
         setStatuses(c.statuses);
         const std::size_t linesBefore = console_.out().size();
-        processingBar()->set(42);
+        processing_bar.set(42);
 
         const auto box = exportAs(QString::fromLatin1(kAccount));
 
@@ -133,7 +134,7 @@ TEST_F(ExportTest, WritesOneBlockAndShowsProgress) {
         EXPECT_EQ(box->title, QStringLiteral("Target User "));
         EXPECT_EQ(box->text, QStringLiteral("All posts saved"));
         EXPECT_EQ(box->icon, QMessageBox::Information);
-        EXPECT_EQ(processingBar()->get(), 0);
+        EXPECT_EQ(processing_bar.get(), 0);
         EXPECT_FALSE(timelineFileOpen());
     }
 }
@@ -158,8 +159,8 @@ TEST_F(ExportTest, WindowUpdatesHandedOverMeanwhileRunUnderTheMessageBeforeTheRe
     std::thread stream([&] {
         postToGui([&] {
             fileWhenRun = fileBytes();
-            barWhenRun = processingBar()->get();
-            processingBar()->set(77);
+            barWhenRun = processing_bar.get();
+            processing_bar.set(77);
         });
     });
     stream.join();
@@ -168,7 +169,7 @@ TEST_F(ExportTest, WindowUpdatesHandedOverMeanwhileRunUnderTheMessageBeforeTheRe
 
     EXPECT_EQ(fileWhenRun, block({"one"}, 1));  // the export had finished its file
     EXPECT_EQ(barWhenRun, 10);
-    EXPECT_EQ(processingBar()->get(), 0);
+    EXPECT_EQ(processing_bar.get(), 0);
 }
 
 TEST_F(ExportTest, AsksForTheNameAsTypedAndWritesTheLookedUpScreenName) {
@@ -225,18 +226,18 @@ TEST_F(ExportTest, AFailedLookupWritesNothing) {
         {"no server", "PelloranDev", LookupFailure::NoServer, twitter::ApiError::Kind::Transport,
          0},
     };
-    const std::string live = timelineService.baseUrl;
+    const std::string live = seams().rest.baseUrl;
     const ClosedPort closedPort;
     const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort.port());
     for (const LookupFailure& c : cases) {
         SCOPED_TRACE(c.label);
-        timelineService.baseUrl = c.setup == LookupFailure::NoServer ? closed : live;
+        seams().rest.baseUrl = c.setup == LookupFailure::NoServer ? closed : live;
         auth = std::make_shared<const twitter::Auth>(
             c.setup == LookupFailure::WrongCredentials
                 ? twitter::Auth("wrong key", "wrong secret").withAccessToken("t", "s")
                 : fake::fakeAuth());
         setStatuses({"never written"});
-        processingBar()->set(42);
+        processing_bar.set(42);
         const std::size_t asked = screenNamesAsked(service_, kShow).size();
         MessageBoxCatcher catcher;
 
@@ -256,7 +257,7 @@ TEST_F(ExportTest, AFailedLookupWritesNothing) {
         EXPECT_THAT(screenNamesAsked(service_, kTimeline), IsEmpty());
         EXPECT_EQ(fileBytes(), "<missing>");
         EXPECT_THAT(console_.out(), IsEmpty());
-        EXPECT_EQ(processingBar()->get(), 42);
+        EXPECT_EQ(processing_bar.get(), 42);
         EXPECT_FALSE(catcher.seen().has_value());
     }
 }
@@ -307,7 +308,7 @@ TEST_F(ExportTest, AFailedWalkKeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
         timeline.isProtected = c.isProtected;
         timeline.failOnPage = c.failOnPage;
         setTimeline(timeline);
-        processingBar()->set(42);
+        processing_bar.set(42);
         MessageBoxCatcher catcher;
 
         try {
@@ -325,7 +326,7 @@ TEST_F(ExportTest, AFailedWalkKeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
         header.resize(header.find("\n\nTotal"));
         EXPECT_EQ(fileBytes(), header);
         EXPECT_FALSE(timelineFileOpen());
-        EXPECT_EQ(processingBar()->get(), c.bar);
+        EXPECT_EQ(processing_bar.get(), c.bar);
         EXPECT_FALSE(catcher.seen().has_value());
     }
 }

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <vector>
 
-#include "app/main_view.h"
-#include "app/main_window.h"
+#include "app/main/main_view.h"
+#include "app/main/main_window.h"
 #include "app/state.h"
 #include "support/save_dialog_stub.h"
 #include "timeline/page3.h"

@@ -4,20 +4,30 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/seams.h"
 #include "app/state.h"
 #include "timeline/grab_user_tweets.h"
 
 namespace pelloran::test {
 
+namespace {
+
+Seams towards(const fake::FakeService& service) {
+    Seams s = seams();
+    s.rest.baseUrl = service.baseUrl();
+    return s;
+}
+
+}  // namespace
+
 TimelineEnv::TimelineEnv()
-    : savedOptions_(timelineService), savedAuth_(auth), savedFilename_(filename.get()) {
+    : seams_(towards(service_)), savedAuth_(auth), savedFilename_(filename.get()) {
     fake::FakeUser user;
     user.screenName = kAccount;
     user.followersCount = kFollowers;
     service_.addUser(user);
     setStatuses({});
 
-    timelineService.baseUrl = service_.baseUrl();
     auth = std::make_shared<const twitter::Auth>(fake::fakeAuth());
     filename.set(base());
     window_ = std::make_unique<MainWindow>(QStringLiteral(PELLORAN_TEST_DATA "/banner_square.jpg"));
@@ -25,7 +35,6 @@ TimelineEnv::TimelineEnv()
 
 TimelineEnv::~TimelineEnv() {
     window_.reset();
-    timelineService = savedOptions_;
     auth = savedAuth_;
     if (savedFilename_)
         filename.set(*savedFilename_);

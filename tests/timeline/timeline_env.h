@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main_window.h"
+#include "app/main/main_window.h"
+#include "app/seams.h"
 #include "support/console_recorder.h"
 #include "support/fake_service.h"
 #include "support/message_box_catcher.h"
@@ -55,7 +56,7 @@ class TimelineEnv : public ::testing::Test {
     ConsoleRecorder console_;
 
   private:
-    twitter::RestOptions savedOptions_;
+    ScopedSeams seams_;  // the export's requests go to service_
     std::shared_ptr<const twitter::Auth> savedAuth_;
     std::optional<std::string> savedFilename_;
 };

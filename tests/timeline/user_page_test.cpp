@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "app/main_view.h"
-#include "app/progress_bar.h"
+#include "app/main/main_view.h"
 #include "app/state.h"
+#include "gui/progress_bar.h"
 #include "support/save_dialog_stub.h"
 #include "timeline/page3.h"
 #include "timeline_env.h"

@@ -1,0 +1,55 @@
+#include "app/main/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/main/keys.h"
+#include "app/state.h"
+#include "textio/console.h"
+#include "twitter/auth.h"
+
+namespace pelloran {
+namespace {
+
+void buildAuth(const keys& credentials) {
+    auth = std::make_shared<const twitter::Auth>(
+        twitter::Auth(credentials.consumer_key, credentials.consumer_secret)
+            .withAccessToken(credentials.access_token, credentials.access_secret));
+}
+
+void zeroCounters() {
+    tweet_count = 0;
+    sentimentPos = 0;
+    sentimentNeu = 0;
+    sentimentNeg = 0;
+}
+
+}  // namespace
+
+Program::Program(int& argc, char** argv) {
+    buildAuth(keys("auth.txt"));
+    zeroCounters();
+    app_ = std::make_unique<Application>(argc, argv);
+    window_ = std::make_unique<MainWindow>(QStringLiteral("logo.jpg"));
+    window_->show();
+}
+
+void Program::runUntilClosed() {
+    const int status = Application::exec();
+    // The window is closed, so the program is over. Heartbeat workers never end and an open
+    // stream's thread may be inside a network read: ending here, without destructors, is what
+    // keeps them from holding the process or racing the teardown of objects they use.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+int startPelloran(int argc, char** argv) {
+    textio::runReported([&] {
+        Program program(argc, argv);
+        program.runUntilClosed();
+    });
+    return 1;  // runUntilClosed never returns: start-up failed
+}
+
+}  // namespace pelloran

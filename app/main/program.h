@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+#include "app/main/main_window.h"
+#include "gui/application.h"
+
+namespace pelloran {
+
+// The program from start to end, in the working directory: reads "auth.txt", builds `auth`
+// once, sets the counters to 0, then builds and shows the main window with "logo.jpg".
+// Any failure on the way throws (naming it), and no window is left open.
+class Program {
+  public:
+    Program(int& argc, char** argv);
+
+    MainWindow& window() const { return *window_; }
+
+    // Runs the event loop until the main window is closed, then ends the process at once.
+    [[noreturn]] void runUntilClosed();
+
+  private:
+    std::unique_ptr<Application> app_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+// main(): the whole program; returns only on a start-up failure (reported, status 1).
+int startPelloran(int argc, char** argv);
+
+}  // namespace pelloran

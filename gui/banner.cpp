@@ -1,0 +1,28 @@
+#include "gui/banner.h"
+
+#include <QImage>
+#include <stdexcept>
+#include <string>
+
+#include "gui/resample.h"
+
+namespace pelloran {
+
+QImage loadBannerImage(const QString& path) {
+    const std::string file = path.toStdString();
+    try {
+        const RgbPicture picture = decodeResampled(file, bannerWidth, bannerHeight);
+        // A view over the vector, copied into an image that owns its pixels.
+        return QImage(picture.pixels.data(), picture.width, picture.height, 3 * picture.width,
+                      QImage::Format_RGB888)
+            .copy();
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("cannot load the banner picture \"" + file + "\": " + e.what());
+    }
+}
+
+QPixmap loadBanner(const QString& path) {
+    return QPixmap::fromImage(loadBannerImage(path));
+}
+
+}  // namespace pelloran

@@ -1,0 +1,22 @@
+#include "gui/bar_value.h"
+
+namespace pelloran {
+
+void BarValue::set(long long value) {
+    value_ = value;
+    if (bar_) {
+        bar_->set(value);
+    }
+}
+
+void BarValue::bind(ProgressBar* bar) {
+    bar_ = bar;
+    bar_->set(value_);
+}
+
+void BarValue::clear() {
+    value_ = 0;
+    bar_.clear();
+}
+
+}  // namespace pelloran

@@ -1,0 +1,20 @@
+#include "gui/dialog_parent.h"
+
+#include <QPointer>
+
+namespace pelloran {
+namespace {
+
+QPointer<QWidget> parent;
+
+}  // namespace
+
+QWidget* dialogParent() {
+    return parent.data();
+}
+
+void setDialogParent(QWidget* window) {
+    parent = window;
+}
+
+}  // namespace pelloran

@@ -1,0 +1,24 @@
+#include "gui/display_text.h"
+
+namespace pelloran {
+
+void DisplayText::set(const QString& value) {
+    value_ = value;
+    for (const auto& label : labels_) {
+        if (label) {
+            label->setText(value_);
+        }
+    }
+}
+
+void DisplayText::bind(QLabel* label) {
+    labels_.emplace_back(label);
+    label->setText(value_);
+}
+
+void DisplayText::clear() {
+    value_.clear();
+    labels_.clear();
+}
+
+}  // namespace pelloran

@@ -1,0 +1,54 @@
+#include "gui/gui_queue.h"
+
+#include "gui/gui_wake_up.h"
+
+#include <deque>
+#include <mutex>
+#include <utility>
+
+namespace pelloran {
+namespace {
+
+struct GuiQueue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> work;
+};
+
+// Never destroyed: a stream thread may still post while the process is ending.
+GuiQueue& queue() {
+    static GuiQueue* const q = new GuiQueue;
+    return *q;
+}
+
+}  // namespace
+
+void postToGui(std::function<void()> work) {
+    bool wasEmpty = false;
+    {
+        std::lock_guard lock(queue().mutex);
+        wasEmpty = queue().work.empty();
+        queue().work.push_back(std::move(work));
+    }
+    // A burst costs one wake-up: while work waits, the drain that is due takes the rest too.
+    if (wasEmpty) {
+        wakeGui();
+    }
+}
+
+void drainGuiQueue() {
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(queue().mutex);
+            if (queue().work.empty()) {
+                return;
+            }
+            next = std::move(queue().work.front());
+            queue().work.pop_front();
+        }
+        // Run outside the lock: the work may post more, or open a nested event loop.
+        next();
+    }
+}
+
+}  // namespace pelloran

@@ -1,0 +1,86 @@
+// The small pieces the pages build on: the progress bar, display texts and the GUI queue.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QThread>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "gui/display_text.h"
+#include "gui/gui_queue.h"
+#include "gui/progress_bar.h"
+
+namespace pelloran {
+namespace {
+
+TEST(ProgressBar, KeepsTheValueSetAndShowsAFullBarAbove100) {
+    ProgressBar bar;
+    bar.set(42);
+    EXPECT_EQ(bar.get(), 42);
+    EXPECT_EQ(bar.value(), 42);
+
+    bar.set(250);
+    EXPECT_EQ(bar.get(), 250);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_EQ(bar.maximum(), 100);
+
+    bar.reset();
+    EXPECT_EQ(bar.get(), 0);
+    EXPECT_EQ(bar.value(), 0);
+}
+
+TEST(DisplayText, LabelsFollowTheValueAndADestroyedLabelIsForgotten) {
+    DisplayText text;
+    text.set("before");
+    QLabel shown;
+    text.bind(&shown);
+    EXPECT_EQ(shown.text(), "before");
+    {
+        QLabel gone;
+        text.bind(&gone);
+    }
+    text.set("after");
+    EXPECT_EQ(shown.text(), "after");
+    EXPECT_EQ(text.get(), "after");
+
+    text.clear();
+    text.set("unbound");
+    EXPECT_EQ(shown.text(), "after");
+    EXPECT_EQ(text.get(), "unbound");
+}
+
+// Work posted from another thread runs on the GUI thread, all of it, in the order it was posted.
+TEST(GuiQueue, RunsWorkFromAnotherThreadOnTheGuiThreadInOrder) {
+    constexpr int count = 500;
+    std::vector<int> seen;
+    bool allOnGuiThread = true;
+    QThread* const gui = QThread::currentThread();
+
+    std::thread producer([&] {
+        for (int i = 0; i < count; ++i) {
+            postToGui([&seen, &allOnGuiThread, gui, i] {
+                allOnGuiThread = allOnGuiThread && QThread::currentThread() == gui;
+                seen.push_back(i);
+            });
+        }
+    });
+    QDeadlineTimer deadline(10000);
+    while (seen.size() < static_cast<size_t>(count) && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    producer.join();
+    drainGuiQueue();
+
+    ASSERT_EQ(seen.size(), static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(seen[static_cast<size_t>(i)], i);
+    }
+    EXPECT_TRUE(allOnGuiThread);
+}
+
+}  // namespace
+}  // namespace pelloran
