@@ -9,7 +9,6 @@
 
 #include "app/main/main_window.h"
 #include "app/state.h"
-#include "gui/char_size.h"
 #include "gui/colours.h"
 #include "stream/page2.h"
 
@@ -75,23 +74,40 @@ TEST_F(Page2Layout, ItemsStandTopDownWithTheirMargins) {
     }
 }
 
+// Sizes in characters and lines of the widget's own font, measured here on their own: a label's
+// text area is exactly that; a field or button adds its frame and padding, less than a character
+// across and a line down.
+int digit(const QWidget* w) {
+    return w->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+}
+int line(const QWidget* w) {
+    return w->fontMetrics().lineSpacing();
+}
+void expectAbout(const QWidget* w, int chars, int lines) {
+    EXPECT_GE(w->width(), chars * digit(w));
+    EXPECT_LT(w->width(), (chars + 1) * digit(w) + 20);
+    EXPECT_GE(w->height(), lines * line(w));
+    EXPECT_LT(w->height(), (lines + 1) * line(w));
+}
+
 TEST_F(Page2Layout, LabelsHaveTheirSizesAndColours) {
     EXPECT_EQ(page_->palette().color(QPalette::Window), grey);
     for (QLabel* count : {page_->labelCounter(), page_->positiveCount(), page_->neutralCount(),
                           page_->negativeCount()}) {
-        EXPECT_EQ(count->size(), sizeInCharacters(*count, 30, 1));
+        EXPECT_EQ(count->size(), QSize(30 * digit(count), line(count)));
         EXPECT_EQ(count->palette().color(QPalette::Window), grey);
         EXPECT_TRUE(count->autoFillBackground());
         EXPECT_EQ(count->text(), "");
     }
     QLabel* display = page_->tweetDisplay();
-    EXPECT_EQ(display->size(), sizeInCharacters(*display, 80, 9));
+    const int frame = 2 * display->frameWidth();
+    EXPECT_EQ(display->size(), QSize(80 * digit(display) + frame, 9 * line(display) + frame));
     EXPECT_EQ(display->palette().color(QPalette::Window), white);
     EXPECT_EQ(display->text(), "");
     EXPECT_EQ(page_->myDestination()->palette().color(QPalette::Active, QPalette::Base), yellow);
-    EXPECT_EQ(page_->myDestination()->size(), sizeInCharacters(*page_->myDestination(), 50, 1));
-    EXPECT_EQ(page_->runButton()->size(), sizeInCharacters(*page_->runButton(), 15, 1));
-    EXPECT_EQ(page_->stopButton()->size(), sizeInCharacters(*page_->stopButton(), 10, 1));
+    expectAbout(page_->myDestination(), 50, 1);
+    expectAbout(page_->runButton(), 15, 1);
+    expectAbout(page_->stopButton(), 10, 1);
     for (QPushButton* b : {page_->runButton(), page_->stopButton()}) {
         EXPECT_EQ(b->palette().color(QPalette::Button), grey);
     }

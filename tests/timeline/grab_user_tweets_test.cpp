@@ -49,7 +49,7 @@ const std::string kShow = "/1.1/users/show.json";
 const std::string kTimeline = "/1.1/statuses/user_timeline.json";
 
 struct FileCase {
-    const char* label;
+    const char* name;
     std::vector<std::string> statuses;  // as the walk delivers them
     std::string file;                   // the whole timeline file afterwards
     std::vector<std::string> out;       // console lines
@@ -57,17 +57,50 @@ struct FileCase {
     QString display;                    // tDisplay2 afterwards
 };
 
-TEST_F(ExportTest, WritesOneBlockAndShowsProgress) {
-    const std::string bad = kUnwritable;
-    const std::vector<FileCase> cases = {
-        {"no statuses",
+void PrintTo(const FileCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const std::string kBad = TimelineEnv::kUnwritable;
+
+class ExportFile : public TimelineEnv, public testing::WithParamInterface<FileCase> {};
+
+TEST_P(ExportFile, WritesOneBlockAndShowsProgress) {
+    const FileCase& c = GetParam();
+    std::filesystem::remove(timelinePath());
+    userTweetCount.set({});
+    tDisplay2.set({});
+    setStatuses(c.statuses);
+    const std::size_t linesBefore = console_.out().size();
+    processing_bar.set(42);
+
+    const auto box = exportAs(QString::fromLatin1(kAccount));
+
+    EXPECT_EQ(fileBytes(), c.file);
+    const std::vector<std::string> out = console_.out();
+    EXPECT_THAT(std::vector<std::string>(out.begin() + static_cast<long>(linesBefore), out.end()),
+                ElementsAreArray(c.out));
+    EXPECT_EQ(userTweetCount.get(), c.counter);
+    EXPECT_EQ(tDisplay2.get(), c.display);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->title, QStringLiteral("Target User "));
+    EXPECT_EQ(box->text, QStringLiteral("All posts saved"));
+    EXPECT_EQ(box->icon, QMessageBox::Information);
+    EXPECT_EQ(processing_bar.get(), 0);
+    EXPECT_FALSE(timelineFileOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ExportFile,
+    testing::ValuesIn(std::vector<FileCase>{
+        {"NoStatuses",
          {},
          "Twitter Username: PelloranDev\n# of Followers: 1234\n\n\n\n"
          "Total Number of Tweets saved: 0\n",
          {},
          "",
          ""},
-        {"several statuses, in the walk's order, UTF-8",
+        {"SeveralInTheWalksOrderUtf8",
          {"First post", "Caf\u00e9 \u2615 na\u00efve \U0001F600", "a <b> & \"c\" \\ / d"},
          "Twitter Username: PelloranDev\n# of Followers: 1234\n\n"
          "Tweet: First post\n"
@@ -78,7 +111,7 @@ TEST_F(ExportTest, WritesOneBlockAndShowsProgress) {
           "3"},
          "Tweets saved: 3",
          "a <b> & \"c\" \\ / d"},
-        {"texts with line breaks span several lines",
+        {"LineBreaksSpanSeveralLines",
          {"one\ntwo\n\nthree", "after"},
          "Twitter Username: PelloranDev\n# of Followers: 1234\n\n"
          "Tweet: one\ntwo\n\nthree\n"
@@ -87,8 +120,8 @@ TEST_F(ExportTest, WritesOneBlockAndShowsProgress) {
          {"one\ntwo\n\nthree", "1", "after", "2"},
          "Tweets saved: 2",
          "after"},
-        {"an unwritable status in the middle fails alone",
-         {"before", bad, "after"},
+        {"UnwritableInTheMiddleFailsAlone",
+         {"before", kBad, "after"},
          "Twitter Username: PelloranDev\n# of Followers: 1234\n\n"
          "Tweet: before\n"
          "Tweet: after\n"
@@ -96,48 +129,23 @@ TEST_F(ExportTest, WritesOneBlockAndShowsProgress) {
          {"before", "1", "key error", "after", "2"},
          "Tweets saved: 2",
          "after"},
-        {"an unwritable last status leaves the counter as set before its write",
-         {"before", bad},
+        {"UnwritableLastLeavesTheCounterAsBeforeItsWrite",
+         {"before", kBad},
          "Twitter Username: PelloranDev\n# of Followers: 1234\n\n"
          "Tweet: before\n"
          "\n\nTotal Number of Tweets saved: 1\n",
          {"before", "1", "key error"},
          "Tweets saved: 1",
          "before"},
-        {"every status unwritable still ends with the total",
-         {bad, bad},
+        {"EveryStatusUnwritableStillEndsWithTheTotal",
+         {kBad, kBad},
          "Twitter Username: PelloranDev\n# of Followers: 1234\n\n\n\n"
          "Total Number of Tweets saved: 0\n",
          {"key error", "key error"},
          "Tweets saved: 0",
          ""},
-    };
-    for (const FileCase& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::filesystem::remove(timelinePath());
-        userTweetCount.set({});
-        tDisplay2.set({});
-        setStatuses(c.statuses);
-        const std::size_t linesBefore = console_.out().size();
-        processing_bar.set(42);
-
-        const auto box = exportAs(QString::fromLatin1(kAccount));
-
-        EXPECT_EQ(fileBytes(), c.file);
-        const std::vector<std::string> out = console_.out();
-        EXPECT_THAT(
-            std::vector<std::string>(out.begin() + static_cast<long>(linesBefore), out.end()),
-            ElementsAreArray(c.out));
-        EXPECT_EQ(userTweetCount.get(), c.counter);
-        EXPECT_EQ(tDisplay2.get(), c.display);
-        ASSERT_TRUE(box.has_value());
-        EXPECT_EQ(box->title, QStringLiteral("Target User "));
-        EXPECT_EQ(box->text, QStringLiteral("All posts saved"));
-        EXPECT_EQ(box->icon, QMessageBox::Information);
-        EXPECT_EQ(processing_bar.get(), 0);
-        EXPECT_FALSE(timelineFileOpen());
-    }
-}
+    }),
+    [](const testing::TestParamInfo<FileCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ExportTest, AppendsABlockPerExportAfterWhatTheFileHeld) {
     std::ofstream(timelinePath()) << "kept line\n";
@@ -213,54 +221,59 @@ struct LookupFailure {
     long httpStatus;
 };
 
-TEST_F(ExportTest, AFailedLookupWritesNothing) {
-    const std::vector<LookupFailure> cases = {
-        {"unknown account", "NoSuchAccount", LookupFailure::Fine, twitter::ApiError::Kind::Http,
-         404},
-        {"a leading @ is sent along", "@PelloranDev", LookupFailure::Fine,
-         twitter::ApiError::Kind::Http, 404},
-        {"an empty name is sent along", "", LookupFailure::Fine, twitter::ApiError::Kind::Http,
-         404},
-        {"credentials refused", "PelloranDev", LookupFailure::WrongCredentials,
-         twitter::ApiError::Kind::Http, 401},
-        {"no server", "PelloranDev", LookupFailure::NoServer, twitter::ApiError::Kind::Transport,
-         0},
-    };
-    const std::string live = seams().rest.baseUrl;
-    const ClosedPort closedPort;
-    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort.port());
-    for (const LookupFailure& c : cases) {
-        SCOPED_TRACE(c.label);
-        seams().rest.baseUrl = c.setup == LookupFailure::NoServer ? closed : live;
-        auth = std::make_shared<const twitter::Auth>(
-            c.setup == LookupFailure::WrongCredentials
-                ? twitter::Auth("wrong key", "wrong secret").withAccessToken("t", "s")
-                : fake::fakeAuth());
-        setStatuses({"never written"});
-        processing_bar.set(42);
-        const std::size_t asked = screenNamesAsked(service_, kShow).size();
-        MessageBoxCatcher catcher;
-
-        try {
-            GrabUserTweets(c.name);
-            ADD_FAILURE() << "the export did not fail";
-        } catch (const twitter::ApiError& e) {
-            EXPECT_EQ(e.kind(), c.kind);
-            EXPECT_EQ(e.httpStatus(), c.httpStatus);
-        }
-
-        if (c.setup == LookupFailure::Fine) {
-            EXPECT_EQ(screenNamesAsked(service_, kShow).back(), c.name.toStdString());
-        }
-        EXPECT_EQ(screenNamesAsked(service_, kShow).size() - asked,
-                  c.setup == LookupFailure::NoServer ? 0u : 1u);
-        EXPECT_THAT(screenNamesAsked(service_, kTimeline), IsEmpty());
-        EXPECT_EQ(fileBytes(), "<missing>");
-        EXPECT_THAT(console_.out(), IsEmpty());
-        EXPECT_EQ(processing_bar.get(), 42);
-        EXPECT_FALSE(catcher.seen().has_value());
-    }
+void PrintTo(const LookupFailure& row, std::ostream* os) {
+    *os << row.label;
 }
+
+class FailedLookup : public TimelineEnv, public testing::WithParamInterface<LookupFailure> {};
+
+TEST_P(FailedLookup, WritesNothing) {
+    const LookupFailure& c = GetParam();
+    const ClosedPort closedPort;
+    if (c.setup == LookupFailure::NoServer)
+        seams().rest.baseUrl = "http://127.0.0.1:" + std::to_string(closedPort.port());
+    auth = std::make_shared<const twitter::Auth>(
+        c.setup == LookupFailure::WrongCredentials
+            ? twitter::Auth("wrong key", "wrong secret").withAccessToken("t", "s")
+            : fake::fakeAuth());
+    setStatuses({"never written"});
+    processing_bar.set(42);
+    const std::size_t asked = screenNamesAsked(service_, kShow).size();
+    MessageBoxCatcher catcher;
+
+    try {
+        GrabUserTweets(c.name);
+        ADD_FAILURE() << "the export did not fail";
+    } catch (const twitter::ApiError& e) {
+        EXPECT_EQ(e.kind(), c.kind);
+        EXPECT_EQ(e.httpStatus(), c.httpStatus);
+    }
+
+    if (c.setup == LookupFailure::Fine) {
+        EXPECT_EQ(screenNamesAsked(service_, kShow).back(), c.name.toStdString());
+    }
+    EXPECT_EQ(screenNamesAsked(service_, kShow).size() - asked,
+              c.setup == LookupFailure::NoServer ? 0u : 1u);
+    EXPECT_THAT(screenNamesAsked(service_, kTimeline), IsEmpty());
+    EXPECT_EQ(fileBytes(), "<missing>");
+    EXPECT_THAT(console_.out(), IsEmpty());
+    EXPECT_EQ(processing_bar.get(), 42);
+    EXPECT_FALSE(catcher.seen().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedLookup,
+    testing::ValuesIn(std::vector<LookupFailure>{
+        {"UnknownAccount", "NoSuchAccount", LookupFailure::Fine, twitter::ApiError::Kind::Http,
+         404},
+        {"LeadingAtIsSentAlong", "@PelloranDev", LookupFailure::Fine, twitter::ApiError::Kind::Http,
+         404},
+        {"EmptyNameIsSentAlong", "", LookupFailure::Fine, twitter::ApiError::Kind::Http, 404},
+        {"CredentialsRefused", "PelloranDev", LookupFailure::WrongCredentials,
+         twitter::ApiError::Kind::Http, 401},
+        {"NoServer", "PelloranDev", LookupFailure::NoServer, twitter::ApiError::Kind::Transport, 0},
+    }),
+    [](const testing::TestParamInfo<LookupFailure>& row) { return std::string(row.param.label); });
 
 TEST_F(ExportTest, WithoutADestinationFailsAfterTheLookupAndWritesNothing) {
     filename.clear();
@@ -278,7 +291,7 @@ TEST_F(ExportTest, WithoutADestinationFailsAfterTheLookupAndWritesNothing) {
 }
 
 struct WalkFailure {
-    const char* label;
+    const char* name;
     bool isProtected;
     int failOnPage;
     long httpStatus;
@@ -286,50 +299,59 @@ struct WalkFailure {
     long long bar;  // 42 was set before the export
 };
 
-TEST_F(ExportTest, AFailedWalkKeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
-    const std::vector<WalkFailure> cases = {
-        {"server error on the second page", false, 2, 500, 200, 10},
-        {"server error on the first page", false, 1, 500, 0, 42},
-        {"protected account", true, 0, 401, 0, 42},
-    };
-    for (const WalkFailure& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::filesystem::remove(timelinePath());
-        fake::FakeUser user;
-        user.screenName = kAccount;
-        fake::FakeTimeline timeline;
-        timeline.statuses = fake::makeTimeline(250, user);
-        std::vector<std::string> kept;
-        for (std::size_t i = 0; i < timeline.statuses.size(); ++i) {
-            timeline.statuses[i].text = "status " + std::to_string(i);
-            if (i < c.linesKept)
-                kept.push_back(timeline.statuses[i].text);
-        }
-        timeline.isProtected = c.isProtected;
-        timeline.failOnPage = c.failOnPage;
-        setTimeline(timeline);
-        processing_bar.set(42);
-        MessageBoxCatcher catcher;
-
-        try {
-            GrabUserTweets(QString::fromLatin1(kAccount));
-            ADD_FAILURE() << "the export did not fail";
-        } catch (const twitter::ApiError& e) {
-            EXPECT_EQ(e.httpStatus(), c.httpStatus);
-            if (c.isProtected) {
-                EXPECT_EQ(e.serviceMessage(), "Not authorized.");
-                EXPECT_THAT(e.what(), HasSubstr("Not authorized."));
-            }
-        }
-
-        std::string header = block(kept, 0);
-        header.resize(header.find("\n\nTotal"));
-        EXPECT_EQ(fileBytes(), header);
-        EXPECT_FALSE(timelineFileOpen());
-        EXPECT_EQ(processing_bar.get(), c.bar);
-        EXPECT_FALSE(catcher.seen().has_value());
-    }
+void PrintTo(const WalkFailure& row, std::ostream* os) {
+    *os << row.name;
 }
+
+class FailedWalk : public TimelineEnv, public testing::WithParamInterface<WalkFailure> {};
+
+TEST_P(FailedWalk, KeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
+    const WalkFailure& c = GetParam();
+    std::filesystem::remove(timelinePath());
+    fake::FakeUser user;
+    user.screenName = kAccount;
+    fake::FakeTimeline timeline;
+    timeline.statuses = fake::makeTimeline(250, user);
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < timeline.statuses.size(); ++i) {
+        timeline.statuses[i].text = "status " + std::to_string(i);
+        if (i < c.linesKept)
+            kept.push_back(timeline.statuses[i].text);
+    }
+    timeline.isProtected = c.isProtected;
+    timeline.failOnPage = c.failOnPage;
+    setTimeline(timeline);
+    processing_bar.set(42);
+    MessageBoxCatcher catcher;
+
+    try {
+        GrabUserTweets(QString::fromLatin1(kAccount));
+        ADD_FAILURE() << "the export did not fail";
+    } catch (const twitter::ApiError& e) {
+        EXPECT_EQ(e.httpStatus(), c.httpStatus);
+        if (c.isProtected) {
+            EXPECT_EQ(e.serviceMessage(), "Not authorized.");
+            EXPECT_THAT(e.what(), HasSubstr("Not authorized."));
+        }
+    }
+
+    std::string header = block(kept, 0);
+    header.resize(header.find("\n\nTotal"));
+    EXPECT_EQ(fileBytes(), header);
+    EXPECT_FALSE(timelineFileOpen());
+    EXPECT_EQ(processing_bar.get(), c.bar);
+    EXPECT_FALSE(catcher.seen().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FailedWalk,
+                         testing::ValuesIn(std::vector<WalkFailure>{
+                             {"ServerErrorOnTheSecondPage", false, 2, 500, 200, 10},
+                             {"ServerErrorOnTheFirstPage", false, 1, 500, 0, 42},
+                             {"ProtectedAccount", true, 0, 401, 0, 42},
+                         }),
+                         [](const testing::TestParamInfo<WalkFailure>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace pelloran::test

@@ -22,15 +22,19 @@
 namespace pelloran::test {
 
 class TimelineEnv : public ::testing::Test {
+  public:
+    // In setStatuses, stands for a status whose text holds a lone surrogate, which no file can
+    // hold.
+    static constexpr const char* kUnwritable = "<lone surrogate>";
+
   protected:
     TimelineEnv();
     ~TimelineEnv() override;
 
-    // The account the fake knows, with its timeline made of these texts (newest first).
+    // The account the fake knows, with its timeline made of these texts (newest first); a text
+    // may be kUnwritable.
     void setStatuses(const std::vector<std::string>& texts);
-    // The same, where a text of kUnwritable stands for a status whose text holds a lone
-    // surrogate, which no file can hold.
-    static constexpr const char* kUnwritable = "<lone surrogate>";
+    // The account's timeline exactly as given.
     void setTimeline(fake::FakeTimeline timeline);
 
     // Runs the export with `name`, dismissing its closing message; returns what that showed.
