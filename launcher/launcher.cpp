@@ -1,0 +1,91 @@
+#include "launcher/launcher.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "launcher/tell_user.h"
+
+namespace pelloran::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString shown(const fs::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+}  // namespace
+
+Launcher::Launcher(Places places) : places_(std::move(places)) {}
+
+int Launcher::start() {
+    try {
+        if (!prepareFolder()) {
+            tellUser(QMessageBox::Information, credentialsHelp(places_.folder));
+            return 1;
+        }
+        execProgram();
+    } catch (const std::exception& e) {
+        tellUser(QMessageBox::Critical,
+                 QStringLiteral("Pelloran cannot start: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    return 1;
+}
+
+bool Launcher::prepareFolder() const {
+    std::error_code failed;
+    fs::create_directories(places_.folder, failed);
+    if (failed) {
+        throw std::runtime_error("cannot make the folder " + places_.folder.string() + ": " +
+                                 failed.message());
+    }
+    const fs::path banner = places_.folder / "logo.jpg";
+    // symlink_status: a link the user put there counts as their file, even a dangling one.
+    if (!fs::exists(fs::symlink_status(banner))) {
+        // Without overwrite: a file that appeared in the meantime is kept, and this fails.
+        fs::copy_file(places_.banner, banner, fs::copy_options::none, failed);
+        if (failed) {
+            throw std::runtime_error("cannot copy the banner picture " + places_.banner.string() +
+                                     " to " + banner.string() + ": " + failed.message());
+        }
+    }
+    return fs::exists(places_.folder / "auth.txt");
+}
+
+void Launcher::execProgram() const {
+    std::error_code failed;
+    fs::current_path(places_.folder, failed);
+    if (failed) {
+        throw std::runtime_error("cannot enter the folder " + places_.folder.string() + ": " +
+                                 failed.message());
+    }
+    std::string program = places_.program.string();
+    char* argv[] = {program.data(), nullptr};
+    std::fflush(nullptr);
+    ::execv(program.c_str(), argv);
+    throw std::system_error(errno, std::generic_category(), "cannot run " + program);
+}
+
+QString credentialsHelp(const fs::path& folder) {
+    return QStringLiteral(
+               "Pelloran reads your Twitter API credentials from the file\n\n"
+               "%1\n\n"
+               "which is not there yet. Create it as a text file with these four lines, in this "
+               "order:\n\n"
+               "1. consumer key\n"
+               "2. consumer secret\n"
+               "3. access token\n"
+               "4. access token secret\n\n"
+               "Then start Pelloran again.")
+        .arg(shown(folder / "auth.txt"));
+}
+
+}  // namespace pelloran::launcher

@@ -1,0 +1,27 @@
+#include "launcher/tell_user.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+
+namespace pelloran::launcher {
+
+void tellUser(QMessageBox::Icon icon, const QString& text) {
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+    std::fflush(stderr);
+
+    // The launcher makes its application only here, so a start that goes on to the program
+    // hands it no display connection or other state of ours.
+    int argc = 1;
+    char name[] = "pelloran-launcher";
+    char* argv[] = {name, nullptr};
+    std::unique_ptr<QApplication> app;
+    if (QApplication::instance() == nullptr) {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    QMessageBox box(icon, QStringLiteral("Pelloran"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace pelloran::launcher

@@ -1,0 +1,311 @@
+// The launcher's starts, each against a temporary home folder of its own.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "launcher/launcher.h"
+#include "support/message_box_catcher.h"
+
+namespace pelloran {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+const fs::path sharedBanner = PELLORAN_SOURCE_DIR "/logo.jpg";
+const fs::path probe = PELLORAN_LAUNCHER_PROBE;
+const fs::path stub = PELLORAN_LAUNCHER_STUB;
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+QString q(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// Sends standard error (descriptor 2) to a file until text() is called.
+class StderrCapture {
+  public:
+    StderrCapture() : file_(std::tmpfile(), &std::fclose), saved_(::dup(2)) {
+        std::fflush(stderr);
+        ::dup2(::fileno(file_.get()), 2);
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string text() {
+        restore();
+        std::rewind(file_.get());
+        std::string bytes;
+        char buffer[4096];
+        while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, file_.get())) {
+            bytes.append(buffer, got);
+        }
+        return bytes;
+    }
+
+  private:
+    void restore() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+        }
+    }
+
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> file_;
+    int saved_;
+};
+
+class LauncherStart : public testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name) {
+            if (c == '/') {
+                c = '_';
+            }
+        }
+        home = fs::temp_directory_path() / ("pelloran_launcher_" + name);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        // Where the installed launcher puts the folder for this home (no user-dirs.dirs in it).
+        folder = home / "Documents" / "Pelloran";
+        startDir = fs::current_path();
+    }
+    void TearDown() override {
+        fs::current_path(startDir);  // a start that failed to run the program has moved here
+        fs::remove_all(home);
+    }
+
+    launcher::Places places() const { return {folder, sharedBanner, stub}; }
+
+    struct Told {
+        int status = -1;
+        std::optional<test::MessageBoxCatcher::Seen> box;
+        std::string err;
+    };
+
+    // A start in this process, for starts that do not reach the program: the box is caught.
+    static Told startHere(launcher::Places where) {
+        test::MessageBoxCatcher catcher;
+        StderrCapture err;
+        Told told;
+        told.status = launcher::Launcher(std::move(where)).start();
+        told.err = err.text();
+        told.box = catcher.seen();
+        return told;
+    }
+
+    struct Ran {
+        bool finished = false;
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+
+    // A start as installed (the folder chosen from HOME), in a child process whose program is the
+    // stub: running the program replaces the launcher's process.
+    Ran startAsInstalled() const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), q(home));
+        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(q(probe), {q(sharedBanner), q(stub)});
+        Ran ran;
+        ran.finished = child.waitForFinished(60'000);
+        if (!ran.finished) {
+            child.kill();
+            child.waitForFinished();
+        }
+        ran.status = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+        ran.out = child.readAllStandardOutput().toStdString();
+        ran.err = child.readAllStandardError().toStdString();
+        return ran;
+    }
+
+    // Every entry of the folder with its bytes (a link: where it points).
+    std::map<std::string, std::string> contents() const {
+        std::map<std::string, std::string> found;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            found[entry.path().filename().string()] =
+                entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
+                                   : readBytes(entry.path());
+        }
+        return found;
+    }
+
+    void expectToldWhereAuthTxtGoes(const Told& told) const {
+        EXPECT_EQ(told.status, 1);
+        ASSERT_TRUE(told.box.has_value()) << "no message box";
+        EXPECT_EQ(told.box->icon, QMessageBox::Information);
+        EXPECT_EQ(told.box->title, QStringLiteral("Pelloran"));
+        EXPECT_EQ(told.box->buttons, 1);
+        EXPECT_TRUE(told.box->okButton);
+        const std::string text = told.box->text.toStdString();
+        std::ostringstream ownLine;  // the path on a line of its own, to copy from
+        ownLine << '\n' << (folder / "auth.txt").string() << '\n';
+        EXPECT_THAT(text, HasSubstr(ownLine.str()));
+        EXPECT_THAT(text, HasSubstr("1. consumer key\n2. consumer secret\n3. access token\n"
+                                    "4. access token secret\n"));
+        EXPECT_THAT(told.err, HasSubstr(text + "\n"));
+    }
+
+    fs::path home;
+    fs::path folder;
+    fs::path startDir;
+};
+
+TEST_F(LauncherStart, FirstStartMakesTheFolderWithTheBannerAndTellsWhereAuthTxtGoes) {
+    const Told told = startHere(places());
+    expectToldWhereAuthTxtGoes(told);
+    ASSERT_TRUE(fs::is_directory(folder));
+    const std::map<std::string, std::string> expected{{"logo.jpg", readBytes(sharedBanner)}};
+    EXPECT_EQ(contents(), expected);  // and no auth.txt of ours
+}
+
+TEST_F(LauncherStart, SecondStartRunsTheProgramInTheFolderAndChangesNoFile) {
+    startHere(places());
+    // Between the starts the user puts credentials there, their own banner and a file of theirs.
+    writeBytes(folder / "auth.txt", "key\nsecret\ntoken\ntoken secret\n");
+    writeBytes(folder / "logo.jpg", "the user's own banner");
+    writeBytes(folder / "news.csv", "a record\n");
+    const std::map<std::string, std::string> before = contents();
+
+    const Ran ran = startAsInstalled();
+    ASSERT_TRUE(ran.finished);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, folder.string() + "\n1\n");  // in the folder, with no arguments
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(contents(), before);
+}
+
+TEST_F(LauncherStart, ABannerTheUserRemovedIsPutBackBeforeTheProgramRuns) {
+    fs::create_directories(folder);
+    writeBytes(folder / "auth.txt", "key\nsecret\ntoken\ntoken secret\n");
+
+    const Ran ran = startAsInstalled();
+    ASSERT_TRUE(ran.finished);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, folder.string() + "\n1\n");
+    const std::map<std::string, std::string> expected{
+        {"auth.txt", "key\nsecret\ntoken\ntoken secret\n"}, {"logo.jpg", readBytes(sharedBanner)}};
+    EXPECT_EQ(contents(), expected);
+}
+
+struct UsersBanner {
+    const char* name;
+    std::function<void(const fs::path& banner)> make;
+};
+
+void PrintTo(const UsersBanner& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class LauncherStartKeepsBanner : public LauncherStart,
+                                 public testing::WithParamInterface<UsersBanner> {};
+
+// Whatever the user keeps as logo.jpg stays as it is, even where the program cannot use it.
+TEST_P(LauncherStartKeepsBanner, WithoutAuthTxt) {
+    fs::create_directories(folder);
+    GetParam().make(folder / "logo.jpg");
+    const std::map<std::string, std::string> before = contents();
+
+    expectToldWhereAuthTxtGoes(startHere(places()));
+    EXPECT_EQ(contents(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherStartKeepsBanner,
+    testing::Values(UsersBanner{"File",
+                                [](const fs::path& b) { writeBytes(b, "not even a picture"); }},
+                    UsersBanner{"LinkToAPicture",
+                                [](const fs::path& b) { fs::create_symlink(sharedBanner, b); }},
+                    UsersBanner{"DanglingLink",
+                                [](const fs::path& b) {
+                                    fs::create_symlink(b.parent_path() / "gone.jpg", b);
+                                }}),
+    [](const testing::TestParamInfo<UsersBanner>& row) { return std::string(row.param.name); });
+
+struct Broken {
+    const char* name;
+    // Breaks one thing in the home or the places and returns the places to start with.
+    std::function<launcher::Places(const launcher::Places& good)> arrange;
+    const char* named;  // what the report must name
+};
+
+void PrintTo(const Broken& b, std::ostream* os) {
+    *os << b.name;
+}
+
+class LauncherStartFails : public LauncherStart, public testing::WithParamInterface<Broken> {};
+
+// A start that can go no further tells the user why, in a box and on standard error, and ends
+// with status 1.
+TEST_P(LauncherStartFails, TellsWhy) {
+    const Told told = startHere(GetParam().arrange(places()));
+    EXPECT_EQ(told.status, 1);
+    ASSERT_TRUE(told.box.has_value()) << "no message box";
+    EXPECT_EQ(told.box->icon, QMessageBox::Critical);
+    EXPECT_EQ(told.box->title, QStringLiteral("Pelloran"));
+    const std::string text = told.box->text.toStdString();
+    EXPECT_THAT(text, testing::StartsWith("Pelloran cannot start: "));
+    EXPECT_THAT(text, HasSubstr(GetParam().named));
+    EXPECT_THAT(told.err, HasSubstr(text + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherStartFails,
+    testing::Values(Broken{"FolderIsAFile",
+                           [](const launcher::Places& good) {
+                               fs::create_directories(good.folder.parent_path());
+                               writeBytes(good.folder, "a file where the folder belongs");
+                               return good;
+                           },
+                           "cannot make the folder"},
+                    Broken{"NoSharedBanner",
+                           [](const launcher::Places& good) {
+                               launcher::Places p = good;
+                               p.banner = good.folder.parent_path() / "missing.jpg";
+                               return p;
+                           },
+                           "cannot copy the banner picture"},
+                    Broken{"NoProgram",
+                           [](const launcher::Places& good) {
+                               fs::create_directories(good.folder);
+                               writeBytes(good.folder / "auth.txt",
+                                          "key\nsecret\ntoken\ntoken secret\n");
+                               launcher::Places p = good;
+                               p.program = good.folder.parent_path() / "no-such-program";
+                               return p;
+                           },
+                           "cannot run"}),
+    [](const testing::TestParamInfo<Broken>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace pelloran
