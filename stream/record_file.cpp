@@ -55,7 +55,9 @@ void RecordFile::append(std::string_view record) {
         // plus what reached it.
         const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
         if (end >= 0) {
-            static_cast<void>(::ftruncate(fd_.get(), end - static_cast<off_t>(written)));
+            // Best effort: the failed write is what gets reported.
+            [[maybe_unused]] const int cut =
+                ::ftruncate(fd_.get(), end - static_cast<off_t>(written));
         }
     }
     errno = error;
