@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/application.h"
-#include "app/main_window.h"
+#include "app/main/main_window.h"
+#include "gui/application.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
