@@ -1,6 +1,7 @@
 #include "app/dest_chooser.h"
 
 #include <QHBoxLayout>
+#include <utility>
 
 #include "app/seams.h"
 #include "app/state.h"
@@ -11,7 +12,7 @@
 
 namespace pelloran {
 
-DestChooser::DestChooser(Variant variant, QWidget* parent)
+DestChooser::DestChooser(Variant variant, QString job, QWidget* parent)
     : QWidget(parent)
     , variant_(variant)
     , destText_(new QLineEdit(this))
@@ -29,7 +30,7 @@ DestChooser::DestChooser(Variant variant, QWidget* parent)
     row->addWidget(button_, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    onClicked(button_, [this] { getDest(); });
+    onClicked(button_, std::move(job), [this] { getDest(); });
 }
 
 void DestChooser::getDest() {

@@ -2,13 +2,15 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QString>
 #include <QStringList>
 #include <QWidget>
 
 namespace pelloran {
 
 // A page's destination row: the field `destText`, the names list `destName` and the button
-// "Click to create a new file" that runs `getDest`. The dialog is seams().saveDialog.
+// "Click to create a new file" that runs `getDest`. The dialog is seams().saveDialog; a failure
+// is shown under the page's job title.
 class DestChooser : public QWidget {
     Q_OBJECT
   public:
@@ -16,7 +18,7 @@ class DestChooser : public QWidget {
         Editable,      // stream page: the field is enabled and editable
         DialogFilled,  // user page: the field is disabled except while getDest runs
     };
-    explicit DestChooser(Variant variant, QWidget* parent = nullptr);
+    DestChooser(Variant variant, QString job, QWidget* parent = nullptr);
 
     QLineEdit* destText() const { return destText_; }
     QPushButton* button() const { return button_; }

@@ -7,6 +7,8 @@ namespace pelloran {
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setOrientation(Qt::Horizontal);
     setRange(0, 100);
+    // The value is a count, not a percentage: no "42%" beside the bar.
+    setTextVisible(false);
     QProgressBar::setValue(0);
 }
 

@@ -2,13 +2,18 @@
 
 #include <utility>
 
+#include "gui/failure_box.h"
 #include "textio/console.h"
 
 namespace pelloran {
 
-void onClicked(QAbstractButton* button, std::function<void()> work) {
+void onClicked(QAbstractButton* button, QString job, std::function<void()> work) {
     QObject::connect(button, &QAbstractButton::clicked, button,
-                     [work = std::move(work)] { textio::runReported(work); });
+                     [job = std::move(job), work = std::move(work)] {
+                         if (const auto report = textio::runReporting(work)) {
+                             showFailure(job, QString::fromStdString(*report));
+                         }
+                     });
 }
 
 }  // namespace pelloran

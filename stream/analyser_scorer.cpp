@@ -1,5 +1,6 @@
 #include "sentiment/analyser.h"
 #include "stream/my_listener.h"
+#include "stream/stream_failures.h"
 
 namespace pelloran {
 
@@ -9,6 +10,6 @@ MyListener::Scorer MyListener::analyserScorer() {
     return [](std::string_view text) { return sentiment::Analyser::shared().polarity(text); };
 }
 
-MyListener::MyListener() : MyListener(analyserScorer(), guiWindowSink()) {}
+MyListener::MyListener() : MyListener(analyserScorer(), guiWindowSink(), showRecordFailure) {}
 
 }  // namespace pelloran

@@ -5,7 +5,7 @@
 
 namespace pelloran {
 
-// The title of every information box of the stream job.
+// The title of every information box of the stream job, and of the box that shows a failure.
 inline const QString kStreamTitle = QStringLiteral("Tweet Stream");
 
 // Behind the stream page's Run: with a destination chosen on that page (`names` not empty) and

@@ -34,23 +34,38 @@ const ClassInfo& classify(double polarity) {
 
 }  // namespace
 
-MyListener::MyListener(Scorer scorer, WindowSink sink)
-    : scorer_(std::move(scorer)), sink_(std::move(sink)) {}
+MyListener::MyListener(Scorer scorer, WindowSink sink, FailureSink failures)
+    : scorer_(std::move(scorer)), sink_(std::move(sink)), failures_(std::move(failures)) {}
 
 std::optional<bool> MyListener::on_data(std::string_view raw) {
     std::lock_guard lock(RecordFile::lock());
     WindowChanges changes;
     std::optional<bool> answer;
+    std::optional<std::string> failure;  // one the user must hear of
     try {
         handle(raw, changes);
         answer = true;
-    } catch (const std::exception& e) {
+    } catch (const FieldNotFound& e) {
+        // Not a post (a notice, a deletion): nothing the user has to act on.
         textio::consoleLine("Error on_data: " + std::string(e.what()));
+    } catch (const std::exception& e) {
+        failure = e.what();
+        textio::consoleLine("Error on_data: " + *failure);
     } catch (...) {
-        textio::consoleLine("Error on_data: unknown failure");
+        failure = "unknown failure";
+        textio::consoleLine("Error on_data: " + *failure);
     }
     // Under the lock, so that the changes of successive messages reach the sink in their order.
     sink_(std::move(changes));
+    if (answer) {
+        lastFailure_.clear();
+    } else if (failure && *failure != lastFailure_) {
+        // A record file that cannot be written fails every message alike: told once.
+        lastFailure_ = *failure;
+        if (failures_) {
+            failures_(std::move(*failure));
+        }
+    }
     return answer;
 }
 

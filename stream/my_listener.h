@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "stream/window_changes.h"
@@ -15,12 +16,16 @@ class MyListener : public twitter::StreamListener {
   public:
     // The polarity of a tweet text, in [-1, 1].
     using Scorer = std::function<double(std::string_view text)>;
+    // Takes, on the stream's thread, the description of a failure that the user must hear of.
+    using FailureSink = std::function<void(std::string report)>;
 
     MyListener();  // scores with the process's analyser and shows on the GUI thread
-    MyListener(Scorer scorer, WindowSink sink);
+    MyListener(Scorer scorer, WindowSink sink, FailureSink failures = {});
 
     // Answers true once the message is stored; on any failure writes "Error on_data: <why>" and
-    // answers nothing. Either way the sink gets the message's window changes.
+    // answers nothing. Either way the sink gets the message's window changes. A failure from the
+    // record file on (not a message without the fields, such as a notice) also goes to the
+    // failure sink, once for a run of messages that fail alike.
     std::optional<bool> on_data(std::string_view raw) override;
 
     // The process's analyser, as a scorer.
@@ -31,6 +36,8 @@ class MyListener : public twitter::StreamListener {
 
     Scorer scorer_;
     WindowSink sink_;
+    FailureSink failures_;
+    std::string lastFailure_;  // told to the failure sink, until a message is stored again
 };
 
 }  // namespace pelloran

@@ -12,6 +12,7 @@
 #include "gui/display_text.h"
 #include "gui/row_stack.h"
 #include "gui/window_work.h"
+#include "gui/wrapped_text.h"
 #include "stream/get_tweets.h"
 #include "stream/stop.h"
 
@@ -19,9 +20,10 @@ namespace pelloran {
 namespace {
 
 // A label that shows one of the handler's display texts, as plain text (a tweet is never markup).
+template <typename Label = QLabel>
 QLabel* shownLabel(DisplayText& text, const QColor& background, int chars, int lines,
                    QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
     setBackground(*label, background);
@@ -73,16 +75,15 @@ Page2::Page2(QWidget* parent)
     negativeCount_ = shownLabel(sentimentNegative, grey, 30, 1, this);
     addCentred(*page, negativeCount_, 1, 2);
 
-    tweetDisplay_ = shownLabel(tDisplay, white, 80, 9, this);
-    tweetDisplay_->setWordWrap(true);
-    // The text wraps in a column kTweetWrapWidth wide in the middle of the display; each line is
-    // centred in it.
+    tweetDisplay_ = shownLabel<WrappedText>(tDisplay, white, 80, 9, this);
+    // The text wraps in a column kTweetWrapWidth wide in the middle of the display, inside a word
+    // where one is wider; each line is centred in it.
     const int spare = std::max(0, tweetDisplay_->width() - kTweetWrapWidth);
     tweetDisplay_->setContentsMargins(spare / 2, 0, spare - spare / 2, 0);
     addCentred(*page, tweetDisplay_, 20, 10);
 
     // Row 1: the destination field (10 pixels in) and its button.
-    getDest_ = new DestChooser(DestChooser::Variant::Editable, rows_[0]);
+    getDest_ = new DestChooser(DestChooser::Variant::Editable, kStreamTitle, rows_[0]);
     auto* row1 = new QHBoxLayout(rows_[0]);
     row1->setContentsMargins(0, 0, 0, 0);
     row1->addWidget(getDest_, 0, Qt::AlignVCenter);
@@ -114,12 +115,12 @@ Page2::Page2(QWidget* parent)
     row4->addStretch(1);
 
     // A failure (Stop before any stream, a stream that cannot be made) is reported at the
-    // button, the window's edge.
-    onClicked(runButton_, [this] {
+    // button, the window's edge, on standard error and in a box titled with the job.
+    onClicked(runButton_, kStreamTitle, [this] {
         runDispatch(*myDestination_,
                     [this](const QString& query) { getTweets(query, getDest_->destName()); });
     });
-    onClicked(stopButton_, [] { stop(); });
+    onClicked(stopButton_, kStreamTitle, [] { stop(); });
 }
 
 }  // namespace pelloran

@@ -42,15 +42,21 @@ void reportFailure(std::string_view what) {
 }
 
 bool runReported(const std::function<void()>& work) {
+    return !runReporting(work);
+}
+
+std::optional<std::string> runReporting(const std::function<void()>& work) {
+    std::string report;
     try {
         work();
-        return true;
+        return std::nullopt;
     } catch (const std::exception& e) {
-        reportFailure(e.what());
+        report = e.what();
     } catch (...) {
-        reportFailure("unknown exception");
+        report = "unknown exception";
     }
-    return false;
+    reportFailure(report);
+    return report;
 }
 
 void setConsoleTap(ConsoleTap tap) {

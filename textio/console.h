@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace textio {
@@ -16,6 +18,10 @@ void reportFailure(std::string_view what);
 // Runs `work`; a failure it throws is reported (reportFailure) and goes no further. Returns
 // whether the work ran to its end.
 bool runReported(const std::function<void()>& work);
+
+// The same, returning the report's text (what reportFailure was given) when the work failed, so
+// that the window can show it too; nothing when the work ran to its end.
+std::optional<std::string> runReporting(const std::function<void()>& work);
 
 // Tests watch what the program writes: the tap sees every line (without its line end) right
 // after it was written, under the console's lock. An empty tap removes it.

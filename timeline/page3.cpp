@@ -11,6 +11,7 @@
 #include "gui/colours.h"
 #include "gui/row_stack.h"
 #include "gui/window_work.h"
+#include "gui/wrapped_text.h"
 #include "timeline/grab_user_tweets.h"
 
 namespace pelloran {
@@ -20,8 +21,11 @@ namespace {
 // The width at which the last exported status wraps, in pixels.
 constexpr int kDisplayWrap = 433;
 
+// Shows a display text of the export: a status text is never markup.
+template <typename Label = QLabel>
 QLabel* whiteLabel(QWidget* parent, int chars, int lines) {
-    auto* label = new QLabel(parent);
+    auto* label = new Label(parent);
+    label->setTextFormat(Qt::PlainText);
     setBackground(*label, white);
     label->setAlignment(Qt::AlignCenter);
     setSizeInCharacters(*label, chars, lines);
@@ -56,7 +60,8 @@ Page3::Page3(QWidget* parent) : Page(parent) {
     // Row 1: the destination field that only the save dialog fills, and its button; the chooser
     // lays both out from the left, centred in the row's height.
     auto* row1 = addRow<QHBoxLayout>(this, *rows);
-    getDest_ = new DestChooser(DestChooser::Variant::DialogFilled, row1->parentWidget());
+    getDest_ =
+        new DestChooser(DestChooser::Variant::DialogFilled, kExportJob, row1->parentWidget());
     row1->addWidget(getDest_);
 
     // Row 2: the account name field and its prompt.
@@ -84,10 +89,10 @@ Page3::Page3(QWidget* parent) : Page(parent) {
     row4->addWidget(run_, 0, Qt::AlignBottom | Qt::AlignHCenter);
 
     // Row 5: the last exported status, at the top. The label is 80 characters wide, but its text
-    // wraps at a fixed pixel width, centred: the side margins take up the difference.
+    // wraps at a fixed pixel width (inside a word where one is wider), centred: the side margins
+    // take up the difference.
     auto* row5 = addRow<QVBoxLayout>(this, *rows);
-    tweetDisplay2_ = whiteLabel(row5->parentWidget(), 80, 5);
-    tweetDisplay2_->setWordWrap(true);
+    tweetDisplay2_ = whiteLabel<WrappedText>(row5->parentWidget(), 80, 5);
     const int spare = tweetDisplay2_->contentsRect().width() - kDisplayWrap;
     if (spare > 0)
         tweetDisplay2_->setContentsMargins(spare / 2, 0, spare - spare / 2, 0);
@@ -96,7 +101,7 @@ Page3::Page3(QWidget* parent) : Page(parent) {
     userTweetCount.bind(tweetCounter_);
     tDisplay2.bind(tweetDisplay2_);
 
-    onClicked(run_, [this] { runDispatch(*myDestination_, GrabUserTweets); });
+    onClicked(run_, kExportJob, [this] { runDispatch(*myDestination_, GrabUserTweets); });
 }
 
 }  // namespace pelloran

@@ -36,7 +36,7 @@ class GetDest : public testing::TestWithParam<Row> {
 // list hold that result, a cancelled dialog's "" included.
 TEST_P(GetDest, ClearsAsksAndStoresTheResult) {
     const Row row = GetParam();
-    DestChooser chooser(row.variant);
+    DestChooser chooser(row.variant, "Job");
     chooser.destText()->setEnabled(true);
     chooser.destText()->setText("earlier name");
     chooser.destText()->setEnabled(row.enabledAfter);
@@ -110,8 +110,8 @@ TEST(DestChooser, DefaultDialogIsAPlainSaveDialog) {
 }
 
 TEST(DestChooser, FieldLookAndTheUserPageFieldTakesNoInput) {
-    DestChooser stream(DestChooser::Variant::Editable);
-    DestChooser user(DestChooser::Variant::DialogFilled);
+    DestChooser stream(DestChooser::Variant::Editable, "Tweet Stream");
+    DestChooser user(DestChooser::Variant::DialogFilled, "Get User Tweets");
     EXPECT_EQ(stream.destText()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     EXPECT_EQ(stream.destText()->palette().color(QPalette::Active, QPalette::Base),
               QColor(255, 255, 0));
@@ -129,8 +129,8 @@ TEST(DestChooser, FieldLookAndTheUserPageFieldTakesNoInput) {
 
 // Both pages write the one shared name; each field keeps showing its own page's choice.
 TEST(DestChooser, TheLatestChoiceOnEitherPageNamesTheFiles) {
-    DestChooser stream(DestChooser::Variant::Editable);
-    DestChooser user(DestChooser::Variant::DialogFilled);
+    DestChooser stream(DestChooser::Variant::Editable, "Tweet Stream");
+    DestChooser user(DestChooser::Variant::DialogFilled, "Get User Tweets");
     {
         test::SaveDialogStub dialog(QStringLiteral("first"));
         stream.getDest();

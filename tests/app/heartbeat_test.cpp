@@ -36,7 +36,7 @@ TEST(RunDispatch, ThreePressesStartThreeNamedWorkers) {
     field.setText("#rain");
     QPushButton run("Run");
     std::vector<QString> given;
-    onClicked(&run,
+    onClicked(&run, "Run",
               [&] { runDispatch(field, [&](const QString& text) { given.push_back(text); }); });
 
     test::ConsoleRecorder console;

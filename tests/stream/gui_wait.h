@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -29,8 +30,8 @@ inline bool serveUntil(const std::function<bool()>& done,
     return true;
 }
 
-// Dismisses every information box that opens while it lives, with its OK button, and keeps what
-// each showed, in order.
+// Dismisses every message box (information or warning) that opens while it lives, with its OK
+// button, and keeps what each showed, in order.
 class InformationBoxes {
   public:
     struct Box {
@@ -70,6 +71,14 @@ class InformationBoxes {
 
 inline InformationBoxes::Box information(const char* text) {
     return {QStringLiteral("Tweet Stream"), QString::fromUtf8(text), QMessageBox::Information};
+}
+
+// The warning box that shows a failure of the stream job whose standard error line is `errLine`:
+// the same report, without the line's tag.
+inline InformationBoxes::Box failure(const std::string& errLine) {
+    const std::string tag = "Pelloran failure: ";
+    const std::string report = errLine.rfind(tag, 0) == 0 ? errLine.substr(tag.size()) : errLine;
+    return {QStringLiteral("Tweet Stream"), QString::fromStdString(report), QMessageBox::Warning};
 }
 
 }  // namespace pelloran::test

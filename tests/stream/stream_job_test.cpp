@@ -188,7 +188,8 @@ TEST_F(StreamJob, SecondRunFeedsTheSameFileAndStopEndsBothStreams) {
 }
 
 // No message got past the fields, so there is no record file: Stop ends the stream and says so,
-// then fails at the copy, and an earlier file of the copy's name stays as it was.
+// then fails at the copy, which the window shows too, and an earlier file of the copy's name
+// stays as it was.
 TEST_F(StreamJob, StopWithoutRecordFileLeavesTheEarlierCopy) {
     fake_.setStreamPlans({holding({StreamStep::message(fake::limitNotice(3))})});
     test::writeBytes(path("tweets.txt"), "an export of a timeline\n");
@@ -204,11 +205,12 @@ TEST_F(StreamJob, StopWithoutRecordFileLeavesTheEarlierCopy) {
     const test::InformationBoxes boxes;
     press(page_->stopButton());
 
-    EXPECT_EQ(boxes.seen(),
-              std::vector{information("Stopped Process. Now creating text File with tweets")});
     EXPECT_EQ(jobLines().back(), "stopped tweet stream");
     ASSERT_EQ(console_.err().size(), 1u);
     EXPECT_NE(console_.err()[0].find("tweets.csv"), std::string::npos) << console_.err()[0];
+    EXPECT_EQ(boxes.seen(),
+              (std::vector{information("Stopped Process. Now creating text File with tweets"),
+                           test::failure(console_.err()[0])}));
     EXPECT_EQ(processing_bar.get(), 0);
     EXPECT_EQ(readBytes(path("tweets.csv")), std::nullopt);
     EXPECT_EQ(readBytes(path("tweets.txt")), "an export of a timeline\n");
@@ -253,8 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"Query", true, "", "Please enter a @username or #hashtag"}),
     [](const testing::TestParamInfo<RunCase>& row) { return std::string(row.param.name); });
 
-// Also after Runs that only showed a message: no box, no file, only the failure report.
-TEST_F(StreamJob, StopBeforeAnyStreamWritesOnlyTheFailureReport) {
+// Also after Runs that only showed a message: no information box, no file, only the failure
+// report and the box that shows it.
+TEST_F(StreamJob, StopBeforeAnyStreamGivesOnlyTheFailureReport) {
     chooseDestination("tweets");
     typeQuery("");
     {
@@ -265,9 +268,9 @@ TEST_F(StreamJob, StopBeforeAnyStreamWritesOnlyTheFailureReport) {
     const test::InformationBoxes boxes;
     press(page_->stopButton());
 
-    EXPECT_TRUE(boxes.seen().empty());
     EXPECT_EQ(jobLines().size(), linesBefore);
-    EXPECT_EQ(console_.err().size(), 1u);
+    ASSERT_EQ(console_.err().size(), 1u);
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(console_.err()[0])});
     EXPECT_TRUE(std::filesystem::is_empty(dir_.path().toStdString()));
     EXPECT_TRUE(window_.isVisible());
 }

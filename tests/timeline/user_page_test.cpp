@@ -95,11 +95,23 @@ TEST_F(UserPage, ALongTimelineGivesTheServicesCapOverOneConnection) {
     EXPECT_EQ(ports.size(), 1u);
 }
 
-TEST_F(UserPage, FailuresReachTheReportAndStartNoWorker) {
+// The box that shows a failed export: a warning under the job's name with the report that
+// standard error has (its last line, without the tag).
+void expectFailureBox(const std::optional<MessageBoxCatcher::Seen>& box,
+                      const std::vector<std::string>& err) {
+    ASSERT_TRUE(box.has_value());
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(box->title, QStringLiteral("Get User Tweets"));
+    EXPECT_EQ(box->icon, QMessageBox::Warning);
+    EXPECT_EQ("Pelloran failure: " + box->text.toStdString(), err.back());
+}
+
+TEST_F(UserPage, FailuresReachTheReportAndTheWindowAndStartNoWorker) {
     chooseDestination();
 
     // Nothing typed: the empty name goes to the lookup, which fails; nothing is written.
-    EXPECT_FALSE(run().has_value());
+    const auto lookupFailed = run();
+    expectFailureBox(lookupFailed, console_.err());
     EXPECT_THAT(console_.err(), Contains(HasSubstr("User not found.")));
     EXPECT_EQ(fileBytes(), "<missing>");
 
@@ -109,7 +121,8 @@ TEST_F(UserPage, FailuresReachTheReportAndStartNoWorker) {
     setTimeline(timeline);
     window_->processingBar()->set(42);
     QTest::keyClicks(page_->myDestination(), kAccount);
-    EXPECT_FALSE(run().has_value());
+    const auto walkFailed = run();
+    expectFailureBox(walkFailed, console_.err());
     EXPECT_THAT(console_.err(), Contains(HasSubstr("Not authorized.")));
     EXPECT_EQ(fileBytes(), "Twitter Username: PelloranDev\n# of Followers: 1234\n\n");
     EXPECT_EQ(window_->processingBar()->get(), 42);
@@ -117,7 +130,9 @@ TEST_F(UserPage, FailuresReachTheReportAndStartNoWorker) {
 
     // The window stays usable: the next Run works.
     setStatuses({"now public"});
-    EXPECT_TRUE(run().has_value());
+    const auto done = run();
+    ASSERT_TRUE(done.has_value());
+    EXPECT_EQ(done->text, QStringLiteral("All posts saved"));
     EXPECT_EQ(startedLines(), 1);
 }
 
