@@ -42,12 +42,23 @@ class Listener : public testing::Test {
     }
     void TearDown() override { filename.clear(); }
 
-    // A listener whose window changes are kept here, as the window's side would get them.
+    // A listener whose window changes and failures for the user are kept here, as the window's
+    // side would get them.
     MyListener listener(MyListener::Scorer scorer) {
-        return MyListener(std::move(scorer), [this](WindowChanges changes) {
-            std::lock_guard lock(mutex_);
-            handed_.push_back(std::move(changes));
-        });
+        return MyListener(
+            std::move(scorer),
+            [this](WindowChanges changes) {
+                std::lock_guard lock(mutex_);
+                handed_.push_back(std::move(changes));
+            },
+            [this](std::string report) {
+                std::lock_guard lock(mutex_);
+                told_.push_back(std::move(report));
+            });
+    }
+    std::vector<std::string> told() {
+        std::lock_guard lock(mutex_);
+        return told_;
     }
     std::shared_ptr<MyListener> sharedListener(MyListener::Scorer scorer) {
         return std::make_shared<MyListener>(listener(std::move(scorer)));
@@ -77,6 +88,7 @@ class Listener : public testing::Test {
     std::string base_;
     std::mutex mutex_;
     std::vector<WindowChanges> handed_;
+    std::vector<std::string> told_;
     std::size_t shownCount_ = 0;
 };
 
@@ -149,7 +161,8 @@ TEST_F(Listener, EachMessageUsesTheDestinationCurrentThen) {
     EXPECT_EQ(StreamState::now().positive, "Positive : 3");
 }
 
-// A failure writes the error line and nothing else; what the earlier steps did stays done.
+// A failure writes the error line and nothing else; what the earlier steps did stays done. From
+// the record file on, the same description also goes to the window.
 struct FailureCase {
     const char* name;
     std::function<void(const std::string& dir)> prepare;  // arranges the record file's place
@@ -159,6 +172,7 @@ struct FailureCase {
     StreamState expected;
     const char* reason;     // part of the error line
     bool notAFile = false;  // the record file's name is a directory or a device
+    bool toldUser = true;   // a failure the window shows (not a message without the fields)
 };
 
 void PrintTo(const FailureCase& row, std::ostream* os) {
@@ -184,6 +198,11 @@ TEST_P(ListenerFailure, WritesOnlyTheErrorLine) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].rfind("Error on_data: ", 0), 0u) << out[0];
     EXPECT_NE(out[0].find(c.reason), std::string::npos) << out[0];
+    if (c.toldUser) {
+        EXPECT_EQ(told(), std::vector<std::string>{out[0].substr(15)});
+    } else {
+        EXPECT_TRUE(told().empty());
+    }
 }
 
 const StreamState untouched{0, 0, 0, 0, "", "", "", "", "", 5};
@@ -198,14 +217,18 @@ INSTANTIATE_TEST_SUITE_P(
                     fixed(1),
                     std::nullopt,
                     untouched,
-                    R"(,"text":")"},
+                    R"(,"text":")",
+                    false,
+                    false},
         FailureCase{"NoScreenName",
                     {},
                     R"({"a":1,"text":"x","source":1,"id":2,"id_str":"2"})",
                     fixed(1),
                     std::nullopt,
                     untouched,
-                    R"(,"screen_name":")"},
+                    R"(,"screen_name":")",
+                    false,
+                    false},
         FailureCase{
             "NoId",
             {},
@@ -213,7 +236,9 @@ INSTANTIATE_TEST_SUITE_P(
             fixed(1),
             std::nullopt,
             untouched,
-            R"(,"id":)"},
+            R"(,"id":)",
+            false,
+            false},
         FailureCase{
             "RecordFileIsADirectory",
             [](const std::string& dir) { std::filesystem::create_directory(dir + "/out.csv"); },
@@ -245,6 +270,34 @@ INSTANTIATE_TEST_SUITE_P(
                     countedAsPositiveOnly,
                     "UTF-8"}),
     [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
+// A stream whose every message fails alike (its record file a directory) tells the window once;
+// another failure, or the same one after a stored record, is told again. Notices in between are
+// no failure to tell.
+TEST_F(Listener, AFailureOnEveryMessageIsToldOnce) {
+    MyListener l = listener(fixed(1));
+    std::filesystem::create_directory(csv());
+    for (int i = 0; i < 5; ++i) {
+        deliver(l, statusMessage("x", "a", std::to_string(i)));
+        deliver(l, R"({"limit":{"track":3,"timestamp_ms":"1"}})");
+    }
+    ASSERT_EQ(told().size(), 1u);
+    EXPECT_NE(told()[0].find("out.csv"), std::string::npos) << told()[0];
+
+    filename.set(base_ + "/missing/folder");
+    deliver(l, statusMessage("x", "a", "6"));
+    deliver(l, statusMessage("x", "a", "7"));
+    ASSERT_EQ(told().size(), 2u);
+    EXPECT_NE(told()[1].find("missing/folder.csv"), std::string::npos) << told()[1];
+
+    filename.set(base_ + "ok");
+    EXPECT_EQ(deliver(l, statusMessage("x", "a", "8")), std::optional(true));
+    filename.set(base_);
+    deliver(l, statusMessage("x", "a", "9"));
+    EXPECT_EQ(told().size(), 3u);
+    EXPECT_EQ(told()[2], told()[0]);
+    EXPECT_EQ(console_.out().size(), 14u);  // every failing message still has its error line
+}
 
 // A write cut short part-way (here by the file size limit) leaves none of the record behind, and
 // the next record starts where the file ended before.

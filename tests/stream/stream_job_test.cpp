@@ -217,6 +217,36 @@ TEST_F(StreamJob, StopWithoutRecordFileLeavesTheEarlierCopy) {
     EXPECT_EQ(page_->labelCounter()->text(), "");
 }
 
+// A record file that cannot be opened fails every message alike: the window shows it once, in a
+// box that names the job, while the stream and the page go on.
+TEST_F(StreamJob, ARecordFileThatCannotBeOpenedIsShownOnce) {
+    fake_.setStreamPlans({holding({StreamStep::message(fake::tweetJson(happy)),
+                                   StreamStep::message(fake::tweetJson(sad)),
+                                   StreamStep::message(fake::tweetJson(plain))})});
+    std::filesystem::create_directory(path("tweets.csv"));
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return jobLines().size() == 3; }));
+    // Long enough for any further box to have come up.
+    serveUntil([] { return false; }, std::chrono::milliseconds(300));
+
+    for (const std::string& line : jobLines()) {
+        EXPECT_EQ(line.rfind("Error on_data: cannot open the record file ", 0), 0u) << line;
+    }
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].title, "Tweet Stream");
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ("Error on_data: " + boxes.seen()[0].text.toStdString(), jobLines()[0]);
+    for (const char* secret : {"fakeConsumer", "fakeAccess"}) {
+        EXPECT_FALSE(boxes.seen()[0].text.contains(QLatin1String(secret)));
+    }
+    EXPECT_TRUE(twitter_stream->running());
+    EXPECT_EQ(page_->labelCounter()->text(), "");
+    EXPECT_TRUE(console_.err().empty());
+}
+
 struct RunCase {
     const char* name;
     bool destination;
