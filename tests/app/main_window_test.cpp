@@ -14,6 +14,7 @@
 #include "gui/banner.h"
 #include "gui/colours.h"
 #include "gui/dialog_parent.h"
+#include "gui/failure_box.h"
 #include "gui/information.h"
 #include "stream/page2.h"
 #include "support/message_box_catcher.h"
@@ -172,6 +173,20 @@ TEST_F(MainWindowTest, InformationIsAModalBoxOverTheWindowWithOneOk) {
     EXPECT_EQ(seen.title, "Pelloran");
     EXPECT_EQ(seen.text, "Please choose a destination first");
     EXPECT_EQ(seen.icon, QMessageBox::Information);
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_TRUE(seen.okButton);
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.parent, window.get());
+}
+
+TEST_F(MainWindowTest, AFailureIsAModalWarningOverTheWindowWithOneOk) {
+    test::MessageBoxCatcher catcher;
+    showFailure("Tweet Stream", "cannot open the record file <out>.csv: Is a directory");
+    ASSERT_TRUE(catcher.seen().has_value());
+    const auto& seen = *catcher.seen();
+    EXPECT_EQ(seen.title, "Tweet Stream");
+    EXPECT_EQ(seen.text, "cannot open the record file <out>.csv: Is a directory");
+    EXPECT_EQ(seen.icon, QMessageBox::Warning);
     EXPECT_EQ(seen.buttons, 1);
     EXPECT_TRUE(seen.okButton);
     EXPECT_TRUE(seen.modal);
