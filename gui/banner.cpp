@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/resample.h"
+#include "textio/console.h"
 
 namespace pelloran {
 
@@ -12,6 +13,10 @@ QImage loadBannerImage(const QString& path) {
     const std::string file = path.toStdString();
     try {
         const RgbPicture picture = decodeResampled(file, bannerWidth, bannerHeight);
+        if (!picture.warning.empty()) {
+            textio::reportWarning("the banner picture \"" + file + "\" is cut short or damaged (" +
+                                  picture.warning + "); what is missing shows grey");
+        }
         // A view over the vector, copied into an image that owns its pixels.
         return QImage(picture.pixels.data(), picture.width, picture.height, 3 * picture.width,
                       QImage::Format_RGB888)

@@ -41,6 +41,10 @@ void reportFailure(std::string_view what) {
     writeLine(Channel::Err, stderr, std::string("Pelloran failure: ") + std::string(what));
 }
 
+void reportWarning(std::string_view what) {
+    writeLine(Channel::Err, stderr, std::string("Pelloran warning: ") + std::string(what));
+}
+
 bool runReported(const std::function<void()>& work) {
     return !runReporting(work);
 }

@@ -15,6 +15,9 @@ void consoleLine(std::string_view line);
 // standard error.
 void reportFailure(std::string_view what);
 
+// A warning on standard error: something went wrong that the program works around.
+void reportWarning(std::string_view what);
+
 // Runs `work`; a failure it throws is reported (reportFailure) and goes no further. Returns
 // whether the work ran to its end.
 bool runReported(const std::function<void()>& work);

@@ -7,26 +7,100 @@
 #include <string_view>
 
 #include "textio/utf8.h"
+#include "textio/utf8_checker.h"
 
 namespace pelloran {
 namespace {
 
+constexpr std::size_t kCredentials = 4;
+
 std::string describe(const std::filesystem::path& file) {
-    return "\"" + file.string() + "\"";
+    std::string quoted = file.string();
+    quoted.insert(0, 1, '"');
+    quoted.push_back('"');
+    return quoted;
 }
 
-std::string readAll(const std::filesystem::path& file) {
+// The first four lines of a text fed in pieces, and whether there are that many. Lines end at
+// LF, CR LF or a lone CR; text after the last line end is a line of its own. Later lines are only
+// counted past, so a file of any length costs no more than its first four lines.
+class FirstLines {
+  public:
+    explicit FirstLines(std::string file) : file_(std::move(file)) {}
+
+    void feed(std::string_view piece) {
+        for (const char c : piece) {
+            if (afterCr_ && c == '\n') {
+                afterCr_ = false;  // the LF of a CR LF
+                continue;
+            }
+            afterCr_ = c == '\r';
+            if (c == '\r' || c == '\n') {
+                endLine();
+            } else if (lines_.size() < kCredentials) {
+                if (current_.size() == kCredentialLimit) {
+                    throw CredentialsError("line " + std::to_string(lines_.size() + 1) +
+                                           " of the credentials file " + file_ +
+                                           " is longer than " + std::to_string(kCredentialLimit) +
+                                           " bytes; no credential is that long");
+                }
+                current_.push_back(c);
+            } else {
+                open_ = true;
+            }
+        }
+    }
+
+    // After the last piece: the lines, if there were four.
+    std::vector<std::string> finish() {
+        if (!current_.empty() || open_) {
+            endLine();
+        }
+        if (count_ < kCredentials) {
+            throw CredentialsError("the credentials file " + file_ + " has " +
+                                   std::to_string(count_) +
+                                   " lines; it needs four: consumer key, consumer secret, access "
+                                   "token, access secret");
+        }
+        return std::move(lines_);
+    }
+
+  private:
+    void endLine() {
+        if (lines_.size() < kCredentials) {
+            lines_.push_back(std::move(current_));
+            current_.clear();
+        }
+        open_ = false;
+        ++count_;
+    }
+
+    std::string file_;
+    std::vector<std::string> lines_;
+    std::string current_;
+    bool open_ = false;  // text of a line past the fourth since its last line end
+    bool afterCr_ = false;
+    std::size_t count_ = 0;  // lines seen so far
+};
+
+std::vector<std::string> credentialLines(const std::filesystem::path& file) {
     const std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(file.c_str(), "rb"),
                                                                 &std::fclose);
     if (!in) {
         throw CredentialsError("cannot open the credentials file " + describe(file) + ": " +
                                std::strerror(errno));
     }
-    std::string bytes;
-    char buffer[4096];
+    // Read to the end, as the whole file must be UTF-8 text, but kept only as far as needed.
+    textio::Utf8Checker utf8;
+    FirstLines lines(describe(file));
+    char buffer[64 * 1024];
     for (;;) {
         const std::size_t got = std::fread(buffer, 1, sizeof buffer, in.get());
-        bytes.append(buffer, got);
+        const std::string_view piece(buffer, got);
+        if (!utf8.feed(piece)) {
+            break;
+        }
+        lines.feed(piece);
         if (got < sizeof buffer) {
             break;
         }
@@ -35,44 +109,24 @@ std::string readAll(const std::filesystem::path& file) {
         throw CredentialsError("cannot read the credentials file " + describe(file) + ": " +
                                std::strerror(errno));
     }
-    return bytes;
-}
-
-// Lines end at LF, CRLF or a lone CR; text after the last line end is a line of its own.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
+    if (!utf8.complete()) {
+        throw CredentialsError("the credentials file " + describe(file) +
+                               " is not valid UTF-8 text (at byte " +
+                               std::to_string(utf8.characterStart()) + ")");
     }
-    if (start < text.size()) {
-        lines.push_back(text.substr(start));
-    }
-    return lines;
+    return lines.finish();
 }
 
 std::vector<std::string> credentialValues(const std::filesystem::path& file) {
-    const std::string bytes = readAll(file);
-    if (const std::size_t bad = textio::firstInvalidUtf8(bytes); bad != std::string_view::npos) {
-        throw CredentialsError("the credentials file " + describe(file) +
-                               " is not valid UTF-8 text (at byte " + std::to_string(bad) + ")");
-    }
-    const std::vector<std::string_view> lines = splitLines(bytes);
-    if (lines.size() < 4) {
-        throw CredentialsError("the credentials file " + describe(file) + " has " +
-                               std::to_string(lines.size()) +
-                               " lines; it needs four: consumer key, consumer secret, access "
-                               "token, access secret");
-    }
     std::vector<std::string> values;
-    for (std::size_t i = 0; i < 4; ++i) {
-        values.emplace_back(textio::trimTrailingWhiteSpace(lines[i]));
+    for (const std::string& line : credentialLines(file)) {
+        // No credential holds one; a NUL means a binary or UTF-16 file, not four lines of text.
+        if (line.find('\0') != std::string::npos) {
+            throw CredentialsError("line " + std::to_string(values.size() + 1) +
+                                   " of the credentials file " + describe(file) +
+                                   " holds a NUL character; it is not a text file of credentials");
+        }
+        values.emplace_back(textio::trimTrailingWhiteSpace(line));
     }
     return values;
 }

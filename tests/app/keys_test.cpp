@@ -11,6 +11,8 @@
 namespace pelloran {
 namespace {
 
+using namespace std::string_literals;
+
 struct Row {
     const char* name;
     std::string bytes;
@@ -91,7 +93,25 @@ INSTANTIATE_TEST_SUITE_P(
             ""},
         Row{"EncodedSurrogate", "ck\xed\xa0\x80\nsecret-cs\ntoken\nsecret-as\n", std::nullopt, ""},
         Row{"OverlongSlash", "ck\xc0\xaf\nsecret-cs\ntoken\nsecret-as\n", std::nullopt, ""},
-        Row{"CutOffSequence", "ck\nsecret-cs\ntoken\nsecret-as\xe2\x82", std::nullopt, ""}),
+        Row{"CutOffSequence", "ck\nsecret-cs\ntoken\nsecret-as\xe2\x82", std::nullopt, ""},
+        // The file is read in pieces of 64 KiB: a CR LF across two pieces is one line end.
+        Row{"CrLfAcrossPieces", std::string(65535, 'k') + "\r\nsecret-cs\r\ntoken\r\nsecret-as\r\n",
+            std::string(65535, 'k'), "secret-as"},
+        Row{"LongestLineTaken",
+            std::string(kCredentialLimit, 'k') + "\nsecret-cs\ntoken\nsecret-as",
+            std::string(kCredentialLimit, 'k'), "secret-as"},
+        Row{"LineTooLong", std::string(kCredentialLimit + 1, 'k') + "\nsecret-cs\ntoken\nsecret-as",
+            std::nullopt, ""},
+        // Lines after the fourth are read past without being kept, however many there are.
+        Row{"MillionsOfLinesAfter",
+            "ck\nsecret-cs\ntoken\nsecret-as\n" + std::string(3 << 20, '\n'), "ck", "secret-as"},
+        Row{"NulInACredential", "ck\nsecret-cs\nto\0ken\nsecret-as\n"s, std::nullopt, ""},
+        Row{"NulAfterTheFourthLine", "ck\nsecret-cs\ntoken\nsecret-as\n\0\n"s, "ck", "secret-as"},
+        Row{"Utf16",
+            std::string("\xff\xfe"
+                        "c\0k\0\n\0s\0\n\0t\0\n\0a\0\n\0",
+                        20),
+            std::nullopt, ""}),
     [](const testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
 TEST(Credentials, MissingOrUnreadableFileIsRefusedNamingIt) {

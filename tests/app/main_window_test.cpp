@@ -17,6 +17,7 @@
 #include "gui/failure_box.h"
 #include "gui/information.h"
 #include "stream/page2.h"
+#include "support/console_recorder.h"
 #include "support/message_box_catcher.h"
 #include "timeline/page3.h"
 
@@ -53,6 +54,56 @@ TEST(Banner, MissingOrUndecodablePictureFailsNamingTheFile) {
     EXPECT_THROW(MainWindow(QStringLiteral(PELLORAN_TEST_DATA "/banner_not_a_picture.jpg")),
                  std::runtime_error);
     EXPECT_EQ(dialogParent(), nullptr);  // no window is left to show boxes over
+}
+
+struct RefusedBanner {
+    const char* name;
+    QString path;
+    const char* reason;  // part of the report besides the file's name
+};
+
+void PrintTo(const RefusedBanner& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class BannerRefused : public testing::TestWithParam<RefusedBanner> {};
+
+// Each fails at once, before any pixel is decoded, naming the file and why.
+TEST_P(BannerRefused, FailsNamingTheFileAndWhy) {
+    const RefusedBanner& row = GetParam();
+    try {
+        (void)loadBannerImage(row.path);
+        ADD_FAILURE() << "loaded " << row.path.toStdString();
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find("\"" + row.path.toStdString() + "\""), std::string::npos) << what;
+        EXPECT_NE(what.find(row.reason), std::string::npos) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, BannerRefused,
+    testing::Values(RefusedBanner{"HeaderClaims30000x30000",
+                                  PELLORAN_TEST_DATA "/banner_30000x30000.jpg",
+                                  "30000 x 30000 pixels"},
+                    RefusedBanner{"PngUnderAJpegName",
+                                  PELLORAN_TEST_DATA "/banner_png_named_jpg.jpg",
+                                  "Not a JPEG file"},
+                    RefusedBanner{"Empty", PELLORAN_TEST_DATA "/banner_empty.jpg", "Premature end"},
+                    RefusedBanner{"ADirectory", PELLORAN_TEST_DATA, "Is a directory"}),
+    [](const testing::TestParamInfo<RefusedBanner>& p) { return std::string(p.param.name); });
+
+// Half of the file is there: the banner is made of what decodes, and standard error says so.
+TEST(Banner, ACutShortPictureLoadsWithAWarning) {
+    const QString path = QStringLiteral(PELLORAN_TEST_DATA "/banner_truncated.jpg");
+    test::ConsoleRecorder console;
+    const QImage image = loadBannerImage(path);
+    EXPECT_EQ(image.size(), QSize(700, 111));
+    ASSERT_EQ(console.err().size(), 1u);
+    const std::string line = console.err()[0];
+    EXPECT_EQ(line.rfind("Pelloran warning: ", 0), 0u) << line;
+    EXPECT_NE(line.find("\"" + path.toStdString() + "\" is cut short"), std::string::npos) << line;
+    EXPECT_TRUE(console.out().empty());
 }
 
 class MainWindowTest : public testing::Test {
