@@ -77,14 +77,47 @@ TEST_P(StartUpFailure, ReportsAndExitsWithStatus1) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartUpFailure,
-    testing::Values(Failure{"NoCredentials", std::nullopt, "banner_square.jpg", "auth.txt"},
-                    Failure{"ThreeLines", "ck-secret-1\ncs-secret-2\nat-secret-3\n",
-                            "banner_square.jpg", "auth.txt"},
-                    Failure{"NotUtf8", "ck-secret-1\xff\ncs-secret-2\nat-secret-3\nas-secret-4\n",
-                            "banner_square.jpg", "auth.txt"},
-                    Failure{"NoBanner", goodAuth, std::nullopt, "logo.jpg"},
-                    Failure{"UndecodableBanner", goodAuth, "banner_not_a_picture.jpg", "logo.jpg"}),
+    testing::Values(
+        Failure{"NoCredentials", std::nullopt, "banner_square.jpg", "auth.txt"},
+        Failure{"ThreeLines", "ck-secret-1\ncs-secret-2\nat-secret-3\n", "banner_square.jpg",
+                "auth.txt"},
+        Failure{"NotUtf8", "ck-secret-1\xff\ncs-secret-2\nat-secret-3\nas-secret-4\n",
+                "banner_square.jpg", "auth.txt"},
+        Failure{"EmptyCredentials", "", "banner_square.jpg", "has 0 lines"},
+        Failure{"BinaryCredentials", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xd8", "banner_square.jpg",
+                "not valid UTF-8"},
+        Failure{"NulInCredentials",
+                std::string("ck-secret-1\ncs-secret-2\0\nat-secret-3\nas-secret-4\n", 49),
+                "banner_square.jpg", "NUL"},
+        Failure{"NoBanner", goodAuth, std::nullopt, "logo.jpg"},
+        Failure{"UndecodableBanner", goodAuth, "banner_not_a_picture.jpg", "logo.jpg"},
+        Failure{"EmptyBanner", goodAuth, "banner_empty.jpg", "logo.jpg"},
+        Failure{"PngUnderTheBannersName", goodAuth, "banner_png_named_jpg.jpg", "Not a JPEG file"},
+        Failure{"BannerHeaderClaims30000x30000", goodAuth, "banner_30000x30000.jpg",
+                "30000 x 30000 pixels"}),
     [](const testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
+
+TEST_F(StartUp, ABannerThatIsADirectoryIsReported) {
+    writeFile("auth.txt", goodAuth);
+    std::filesystem::create_directories(dir / "logo.jpg");
+    const test::ChildResult r = run(program);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\"logo.jpg\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
+}
+
+// Half the banner is there: the window comes up all the same, after a warning that names it.
+TEST_F(StartUp, ACutShortBannerStartsWithAWarning) {
+    writeFile("auth.txt", goodAuth);
+    copyLogo("banner_truncated.jpg");
+    const test::ChildResult r = run(exitProbe);
+    ASSERT_TRUE(r.finished) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Pelloran warning: the banner picture \"logo.jpg\" is cut short"),
+              std::string::npos)
+        << r.err;
+}
 
 TEST_F(StartUp, UnreadableCredentialsFileIsReported) {
     std::filesystem::create_directories(dir / "auth.txt");
