@@ -1,14 +1,12 @@
 #include "app/seams.h"
 
-#include <QFileDialog>
+#include "app/save_dialog.h"
 
 namespace pelloran {
 
 Seams Seams::real() {
     Seams s;
-    // Default title, no directory, file or filter; the dialog itself asks before an existing name
-    // is taken (QFileDialog's default), and creates no file.
-    s.saveDialog = [](QWidget* parent) { return QFileDialog::getSaveFileName(parent); };
+    s.saveDialog = askSaveName;
     return s;
 }
 
