@@ -12,6 +12,45 @@
 #include "twitter/stream.h"
 
 namespace pelloran {
+namespace {
+
+// What the service tracks: phrases separated by commas, each of 1 to 60 bytes, at most 400.
+constexpr std::size_t kPhraseBytes = 60;
+constexpr std::size_t kPhrases = 400;
+
+// Refuses, before any connection, a query that the service would refuse or could not match: one
+// holding a control character (a line end pasted in, say), or longer than the service tracks.
+void checkQuery(const QString& query) {
+    for (qsizetype at = 0; at < query.size(); ++at) {
+        const char16_t c = query[at].unicode();
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+            throw std::invalid_argument(
+                "the query holds a control character (U+" +
+                QString::number(c, 16).rightJustified(4, QLatin1Char('0')).toUpper().toStdString() +
+                ") at character " + std::to_string(at + 1) +
+                "; type a @username or #hashtag on one line");
+        }
+    }
+    const QStringList phrases = query.split(QLatin1Char(','));
+    if (static_cast<std::size_t>(phrases.size()) > kPhrases) {
+        throw std::invalid_argument("the query has " + std::to_string(phrases.size()) +
+                                    " phrases separated by commas; the service tracks at most " +
+                                    std::to_string(kPhrases));
+    }
+    for (qsizetype i = 0; i < phrases.size(); ++i) {
+        const auto bytes = static_cast<std::size_t>(phrases[i].toUtf8().size());
+        if (bytes > kPhraseBytes) {
+            throw std::invalid_argument(
+                (phrases.size() == 1 ? std::string("the query")
+                                     : "phrase " + std::to_string(i + 1) + " of the query") +
+                " is " + std::to_string(bytes) +
+                " bytes long; the service tracks phrases of at most " +
+                std::to_string(kPhraseBytes) + " bytes");
+        }
+    }
+}
+
+}  // namespace
 
 void getTweets(const QString& query, const QStringList& names) {
     if (names.isEmpty()) {
@@ -22,6 +61,7 @@ void getTweets(const QString& query, const QStringList& names) {
         showInformation(kStreamTitle, QStringLiteral("Please enter a @username or #hashtag"));
         return;
     }
+    checkQuery(query);
     if (!auth) {
         throw std::logic_error("no credentials to open a stream with");
     }

@@ -285,6 +285,60 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"Query", true, "", "Please enter a @username or #hashtag"}),
     [](const testing::TestParamInfo<RunCase>& row) { return std::string(row.param.name); });
 
+struct RefusedQuery {
+    const char* name;
+    QString query;
+    const char* reason;  // part of the report
+};
+
+void PrintTo(const RefusedQuery& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class RunRefuses : public StreamJob, public testing::WithParamInterface<RefusedQuery> {};
+
+// A query the service could not track fails the Run at once: the report, its box, no stream and
+// no heartbeat worker; the file already there stays as it was.
+TEST_P(RunRefuses, AQueryTheServiceCannotTrack) {
+    test::writeBytes(path("tweets.csv"), "kept\n");
+    chooseDestination("tweets");
+    page_->myDestination()->setText(GetParam().query);
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+
+    ASSERT_EQ(console_.err().size(), 1u);
+    EXPECT_NE(console_.err()[0].find(GetParam().reason), std::string::npos) << console_.err()[0];
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(console_.err()[0])});
+    EXPECT_EQ(opened_streams.size(), 0u);
+    EXPECT_EQ(fake_.streamConnections(), 0u);
+    EXPECT_EQ(std::ranges::count(console_.out(), std::string("started")), 0);
+    EXPECT_EQ(readBytes(path("tweets.csv")), "kept\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, RunRefuses,
+    testing::Values(
+        RefusedQuery{"VeryLong", "#" + QString(5000, QLatin1Char('a')),
+                     "the query is 5001 bytes long"},
+        RefusedQuery{"LongPhraseAfterAComma", "#ok," + QString(61, QLatin1Char('b')),
+                     "phrase 2 of the query is 61 bytes long"},
+        RefusedQuery{"TooManyPhrases", QStringLiteral("a,").repeated(400) + "a", "401 phrases"},
+        RefusedQuery{"LineEnd", "#one\n#two", "control character (U+000A) at character 5"},
+        RefusedQuery{"Escape", "#tag\x1b[31m", "control character (U+001B)"},
+        RefusedQuery{"C1Control", QString::fromUtf8("#tag\xc2\x85"), "control character (U+0085)"}),
+    [](const testing::TestParamInfo<RefusedQuery>& p) { return std::string(p.param.name); });
+
+// A query of the longest phrases the service tracks goes out as typed.
+TEST_F(StreamJob, TheLongestQueryTheServiceTracksIsOpened) {
+    chooseDestination("tweets");
+    const QString longest = QString(60, QLatin1Char('x')) + "," + QString(30, QChar(0x00e9));
+    page_->myDestination()->setText(longest);
+    press(page_->runButton());
+    ASSERT_TRUE(fake_.waitFor([&] { return fake_.streamConnections() == 1; }));
+    EXPECT_EQ(fake_.trackPhrases(), std::vector<std::string>{longest.toStdString()});
+    EXPECT_TRUE(console_.err().empty());
+}
+
 // Also after Runs that only showed a message: no information box, no file, only the failure
 // report and the box that shows it.
 TEST_F(StreamJob, StopBeforeAnyStreamGivesOnlyTheFailureReport) {
