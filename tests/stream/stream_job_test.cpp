@@ -285,6 +285,65 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"Query", true, "", "Please enter a @username or #hashtag"}),
     [](const testing::TestParamInfo<RunCase>& row) { return std::string(row.param.name); });
 
+struct NamedDestination {
+    const char* name;
+    const char* base;  // in the test's folder
+};
+
+void PrintTo(const NamedDestination& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class StreamDestination : public StreamJob, public testing::WithParamInterface<NamedDestination> {};
+
+// Names with blanks, quotes, a line end or letters beyond ASCII are used exactly as given, for
+// the record file and its text copy.
+TEST_P(StreamDestination, IsUsedAsGiven) {
+    fake_.setStreamPlans({holding({StreamStep::message(fake::tweetJson(happy))})});
+    chooseDestination(GetParam().base);
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return processing_bar.get() == 1; }));
+    {
+        const test::InformationBoxes boxes;
+        press(page_->stopButton());
+        EXPECT_EQ(boxes.seen().size(), 2u);
+    }
+    const std::string base = path(GetParam().base);
+    EXPECT_EQ(readBytes(base + ".csv"), recordOf(happy, "Postive"));
+    EXPECT_EQ(readBytes(base + ".txt"), recordOf(happy, "Postive"));
+    EXPECT_TRUE(console_.err().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StreamDestination,
+    testing::Values(NamedDestination{"Blanks", "my tweets  2024"},
+                    NamedDestination{"Quotes", R"(my "dest" x)"},
+                    NamedDestination{"LineEnd", "two\nlines"},
+                    NamedDestination{"BeyondAscii",
+                                     "caf\xc3\xa9 \xe2\x9c\x93 \xe6\x97\xa5\xe6\x9c\xac"}),
+    [](const testing::TestParamInfo<NamedDestination>& p) { return std::string(p.param.name); });
+
+// A record file on a full device fails each message alike: one box says so, and nothing the
+// file held is lost.
+TEST_F(StreamJob, ARecordFileOnAFullDeviceIsShownOnce) {
+    fake_.setStreamPlans({holding(
+        {StreamStep::message(fake::tweetJson(happy)), StreamStep::message(fake::tweetJson(sad))})});
+    std::filesystem::create_symlink("/dev/full", path("tweets.csv"));
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return jobLines().size() == 2; }));
+    serveUntil([] { return false; }, std::chrono::milliseconds(300));
+
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(boxes.seen()[0].text.contains(QStringLiteral("No space left on device")))
+        << boxes.seen()[0].text.toStdString();
+    EXPECT_EQ(page_->labelCounter()->text(), "");
+}
+
 struct RefusedQuery {
     const char* name;
     QString query;

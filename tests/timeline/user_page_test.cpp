@@ -3,7 +3,11 @@
 
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "app/main/main_view.h"
@@ -135,6 +139,71 @@ TEST_F(UserPage, FailuresReachTheReportAndTheWindowAndStartNoWorker) {
     EXPECT_EQ(done->text, QStringLiteral("All posts saved"));
     EXPECT_EQ(startedLines(), 1);
 }
+
+struct Destination {
+    const char* name;
+    QString base;                                         // in the test's folder
+    std::function<void(const std::string& txt)> prepare;  // arranges the timeline file's place
+    const char* reason;                                   // part of the report; "" when it works
+};
+
+void PrintTo(const Destination& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class UserPageDestination : public UserPage, public testing::WithParamInterface<Destination> {};
+
+// Names with blanks, quotes, a line end or letters beyond ASCII are used as given; a timeline file
+// that cannot be written fails the export with its box, keeping what the file held.
+TEST_P(UserPageDestination, IsUsedAsGivenOrFailsWithABox) {
+    const Destination& d = GetParam();
+    const QString base = dir_.filePath(d.base);
+    const std::string txt = (base + ".txt").toStdString();
+    if (d.prepare) {
+        d.prepare(txt);
+    }
+    setStatuses({"one", "two"});
+    {
+        SaveDialogStub dialog(base);
+        QTest::mouseClick(page_->getDest()->button(), Qt::LeftButton);
+    }
+    QTest::keyClicks(page_->myDestination(), kAccount);
+    const auto box = run();
+
+    ASSERT_TRUE(box.has_value());
+    if (*d.reason == '\0') {
+        EXPECT_EQ(box->text, QStringLiteral("All posts saved"));
+        std::ifstream in(txt, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        EXPECT_EQ(bytes.str(), block({"one", "two"}, 2));
+        EXPECT_THAT(console_.err(), IsEmpty());
+    } else {
+        expectFailureBox(box, console_.err());
+        EXPECT_THAT(console_.err().back(), HasSubstr(d.reason));
+        EXPECT_EQ(startedLines(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UserPageDestination,
+    testing::Values(
+        Destination{"Blanks", "my tweets  2024", {}, ""},
+        Destination{"Quotes", R"(my "dest" x)", {}, ""},
+        Destination{"LineEnd", "two\nlines", {}, ""},
+        Destination{"BeyondAscii",
+                    QString::fromUtf8("caf\xc3\xa9 \xe2\x9c\x93 \xe6\x97\xa5\xe6\x9c\xac"),
+                    {},
+                    ""},
+        Destination{"FileIsADirectory", "export",
+                    [](const std::string& txt) { std::filesystem::create_directory(txt); },
+                    "Is a directory"},
+        Destination{
+            "FullDevice", "export",
+            [](const std::string& txt) { std::filesystem::create_symlink("/dev/full", txt); },
+            "No space left on device"},
+        Destination{"MissingFolder", "gone/export", {}, "No such file or directory"}),
+    [](const testing::TestParamInfo<Destination>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace pelloran::test
