@@ -2,6 +2,7 @@
 
 #include <vips/vips8>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -17,10 +18,8 @@ std::string reason(const char* text) {
     while (!r.empty() && (r.back() == '\n' || r.back() == ' ')) {
         r.pop_back();
     }
-    for (char& c : r) {
-        if (c == '\n') {
-            c = ';';
-        }
+    for (std::size_t at = r.find('\n'); at != std::string::npos; at = r.find('\n', at)) {
+        r.replace(at, 1, "; ");
     }
     return r;
 }
@@ -68,6 +67,11 @@ std::vector<std::uint8_t> rgb8Pixels(vips::VImage image) {
 
 RgbPicture decodeResampled(const std::string& file, int width, int height) {
     initVips();
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error) &&
+        std::filesystem::file_size(file, error) == 0) {
+        throw std::runtime_error("the file is empty");
+    }
     RgbPicture picture;
     try {
         vips::VImage image = openJpeg(file, VIPS_FAIL_ON_TRUNCATED);

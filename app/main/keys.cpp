@@ -21,44 +21,45 @@ std::string describe(const std::filesystem::path& file) {
     return quoted;
 }
 
-// The first four lines of a text fed in pieces, and whether there are that many. Lines end at
-// LF, CR LF or a lone CR; text after the last line end is a line of its own. Later lines are only
-// counted past, so a file of any length costs no more than its first four lines.
+// The first four lines of a text fed in pieces. Lines end at LF, CR LF or a lone CR; text after
+// the last line end is a line of its own. Once the fourth line has ended the rest is not looked
+// at, so a file of any length costs no more than its first four lines.
 class FirstLines {
   public:
     explicit FirstLines(std::string file) : file_(std::move(file)) {}
 
     void feed(std::string_view piece) {
         for (const char c : piece) {
+            if (lines_.size() == kCredentials) {
+                return;
+            }
             if (afterCr_ && c == '\n') {
                 afterCr_ = false;  // the LF of a CR LF
                 continue;
             }
             afterCr_ = c == '\r';
             if (c == '\r' || c == '\n') {
-                endLine();
-            } else if (lines_.size() < kCredentials) {
-                if (current_.size() == kCredentialLimit) {
-                    throw CredentialsError("line " + std::to_string(lines_.size() + 1) +
-                                           " of the credentials file " + file_ +
-                                           " is longer than " + std::to_string(kCredentialLimit) +
-                                           " bytes; no credential is that long");
-                }
-                current_.push_back(c);
+                lines_.push_back(std::move(current_));
+                current_.clear();
+            } else if (current_.size() == kCredentialLimit) {
+                throw CredentialsError("line " + std::to_string(lines_.size() + 1) +
+                                       " of the credentials file " + file_ + " is longer than " +
+                                       std::to_string(kCredentialLimit) +
+                                       " bytes; no credential is that long");
             } else {
-                open_ = true;
+                current_.push_back(c);
             }
         }
     }
 
-    // After the last piece: the lines, if there were four.
+    // After the last piece: the four lines, or a failure when there are fewer.
     std::vector<std::string> finish() {
-        if (!current_.empty() || open_) {
-            endLine();
+        if (lines_.size() < kCredentials && !current_.empty()) {
+            lines_.push_back(std::move(current_));
         }
-        if (count_ < kCredentials) {
+        if (lines_.size() < kCredentials) {
             throw CredentialsError("the credentials file " + file_ + " has " +
-                                   std::to_string(count_) +
+                                   std::to_string(lines_.size()) +
                                    " lines; it needs four: consumer key, consumer secret, access "
                                    "token, access secret");
         }
@@ -66,21 +67,10 @@ class FirstLines {
     }
 
   private:
-    void endLine() {
-        if (lines_.size() < kCredentials) {
-            lines_.push_back(std::move(current_));
-            current_.clear();
-        }
-        open_ = false;
-        ++count_;
-    }
-
     std::string file_;
     std::vector<std::string> lines_;
     std::string current_;
-    bool open_ = false;  // text of a line past the fourth since its last line end
     bool afterCr_ = false;
-    std::size_t count_ = 0;  // lines seen so far
 };
 
 std::vector<std::string> credentialLines(const std::filesystem::path& file) {

@@ -1,14 +1,16 @@
 // The program's start-up up to the moment its main window is first exposed; then it writes
-// "shown <peak resident KiB>" and ends. Run by the start-up benchmark.
+// "shown <peak resident KiB>" and ends. Run by the start-up benchmark and bench/app/bad_inputs.sh.
 
 #include <QEvent>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/main/program.h"
+#include "textio/console.h"
 
 namespace {
 
@@ -37,8 +39,12 @@ class ExposeWatch : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
-    pelloran::Program program(argc, argv);
+    // A start-up failure ends the probe as it ends the program: reported, status 1.
+    std::optional<pelloran::Program> program;
+    if (!textio::runReported([&] { program.emplace(argc, argv); })) {
+        return 1;
+    }
     ExposeWatch watch;
-    program.window().windowHandle()->installEventFilter(&watch);
-    program.runUntilClosed();
+    program->window().windowHandle()->installEventFilter(&watch);
+    program->runUntilClosed();
 }

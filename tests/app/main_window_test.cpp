@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedBanner{"PngUnderAJpegName",
                                   PELLORAN_TEST_DATA "/banner_png_named_jpg.jpg",
                                   "Not a JPEG file"},
-                    RefusedBanner{"Empty", PELLORAN_TEST_DATA "/banner_empty.jpg", "Premature end"},
+                    RefusedBanner{"Empty", PELLORAN_TEST_DATA "/banner_empty.jpg", "the file is empty"},
                     RefusedBanner{"ADirectory", PELLORAN_TEST_DATA, "Is a directory"}),
     [](const testing::TestParamInfo<RefusedBanner>& p) { return std::string(p.param.name); });
 

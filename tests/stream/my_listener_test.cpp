@@ -247,6 +247,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& dir) { filename.set(dir + "/gone/out"); },
                     statusMessage("x", "a", "1"), fixed(1), std::nullopt, untouched,
                     "gone/out.csv"},
+        // A place nobody may create a file in, even with every permission.
+        FailureCase{"RecordFileNotWritable",
+                    [](const std::string&) { filename.set("/sys/pelloran_out"); },
+                    statusMessage("x", "a", "1"), fixed(1), std::nullopt, untouched,
+                    "Permission denied", true},
         // The record file was opened first, so it exists, empty.
         FailureCase{"AnalyserFails",
                     {},
