@@ -83,14 +83,13 @@ TEST_P(BannerRefused, FailsNamingTheFileAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, BannerRefused,
-    testing::Values(RefusedBanner{"HeaderClaims30000x30000",
-                                  PELLORAN_TEST_DATA "/banner_30000x30000.jpg",
-                                  "30000 x 30000 pixels"},
-                    RefusedBanner{"PngUnderAJpegName",
-                                  PELLORAN_TEST_DATA "/banner_png_named_jpg.jpg",
-                                  "Not a JPEG file"},
-                    RefusedBanner{"Empty", PELLORAN_TEST_DATA "/banner_empty.jpg", "the file is empty"},
-                    RefusedBanner{"ADirectory", PELLORAN_TEST_DATA, "Is a directory"}),
+    testing::Values(
+        RefusedBanner{"HeaderClaims30000x30000", PELLORAN_TEST_DATA "/banner_30000x30000.jpg",
+                      "30000 x 30000 pixels"},
+        RefusedBanner{"PngUnderAJpegName", PELLORAN_TEST_DATA "/banner_png_named_jpg.jpg",
+                      "Not a JPEG file"},
+        RefusedBanner{"Empty", PELLORAN_TEST_DATA "/banner_empty.jpg", "the file is empty"},
+        RefusedBanner{"ADirectory", PELLORAN_TEST_DATA, "Is a directory"}),
     [](const testing::TestParamInfo<RefusedBanner>& p) { return std::string(p.param.name); });
 
 // Half of the file is there: the banner is made of what decodes, and standard error says so.
