@@ -101,8 +101,8 @@ double lanczos3(double x) {
     return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
 }
 
-std::vector<std::uint8_t> resampleLanczos3(const std::vector<std::uint8_t>& rgb, int width,
-                                           int height, int outWidth, int outHeight) {
+std::vector<std::uint8_t> resampleLanczos3(std::span<const std::uint8_t> rgb, int width, int height,
+                                           int outWidth, int outHeight) {
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 ||
         rgb.size() !=
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kChannels) {

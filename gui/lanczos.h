@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace pelloran {
@@ -13,7 +14,7 @@ double lanczos3(double x);
 // spot in the picture, and the kernel is stretched by the reduction factor where the axis is
 // reduced (so that it also filters), never when it is enlarged. No other filter takes part, at
 // any size: there is no box pre-shrink. Pixels beyond an edge repeat the edge pixel.
-std::vector<std::uint8_t> resampleLanczos3(const std::vector<std::uint8_t>& rgb, int width,
-                                           int height, int outWidth, int outHeight);
+std::vector<std::uint8_t> resampleLanczos3(std::span<const std::uint8_t> rgb, int width, int height,
+                                           int outWidth, int outHeight);
 
 }  // namespace pelloran

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 #include "gui/lanczos.h"
 
@@ -48,8 +50,10 @@ vips::VImage openJpeg(const std::string& file, VipsFailOn failOn) {
         vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail_on", failOn));
 }
 
+using Pixels = std::unique_ptr<std::uint8_t, decltype(&g_free)>;
+
 // 8-bit sRGB with three bands, whatever the file held (grey, CMYK), decoded into memory.
-std::vector<std::uint8_t> rgb8Pixels(vips::VImage image) {
+Pixels rgb8Pixels(vips::VImage image) {
     if (image.interpretation() != VIPS_INTERPRETATION_sRGB) {
         image = image.colourspace(VIPS_INTERPRETATION_sRGB);
     }
@@ -58,9 +62,7 @@ std::vector<std::uint8_t> rgb8Pixels(vips::VImage image) {
     }
     image = image.cast(VIPS_FORMAT_UCHAR);
     size_t size = 0;
-    const std::unique_ptr<void, decltype(&g_free)> memory(image.write_to_memory(&size), &g_free);
-    const auto* bytes = static_cast<const std::uint8_t*>(memory.get());
-    return std::vector<std::uint8_t>(bytes, bytes + size);
+    return Pixels(static_cast<std::uint8_t*>(image.write_to_memory(&size)), &g_free);
 }
 
 }  // namespace
@@ -72,34 +74,39 @@ RgbPicture decodeResampled(const std::string& file, int width, int height) {
         std::filesystem::file_size(file, error) == 0) {
         throw std::runtime_error("the file is empty");
     }
-    RgbPicture picture;
+    int decodedWidth = 0;
+    int decodedHeight = 0;
+    Pixels decoded(nullptr, &g_free);
+    std::string warning;
     try {
         vips::VImage image = openJpeg(file, VIPS_FAIL_ON_TRUNCATED);
-        const long long pixels = static_cast<long long>(image.width()) * image.height();
+        decodedWidth = image.width();
+        decodedHeight = image.height();
+        const long long pixels = static_cast<long long>(decodedWidth) * decodedHeight;
         if (pixels > kMaxPicturePixels) {
-            throw std::runtime_error("the picture is " + std::to_string(image.width()) + " x " +
-                                     std::to_string(image.height()) +
+            throw std::runtime_error("the picture is " + std::to_string(decodedWidth) + " x " +
+                                     std::to_string(decodedHeight) +
                                      " pixels; a banner picture may have at most " +
                                      std::to_string(kMaxPicturePixels / 1'000'000) + " megapixels");
         }
-        picture.width = image.width();
-        picture.height = image.height();
         try {
-            picture.pixels = rgb8Pixels(image);
+            decoded = rgb8Pixels(image);
         } catch (const vips::VError& e) {
             // Cut short or damaged: decoded again, keeping what can be read.
-            picture.warning = reason(e.what());
+            warning = reason(e.what());
             vips_error_clear();
-            picture.pixels = rgb8Pixels(openJpeg(file, VIPS_FAIL_ON_NONE));
+            decoded = rgb8Pixels(openJpeg(file, VIPS_FAIL_ON_NONE));
         }
     } catch (const vips::VError& e) {
         vips_error_clear();
         throw std::runtime_error(reason(e.what()));
     }
-    picture.pixels = resampleLanczos3(picture.pixels, picture.width, picture.height, width, height);
-    picture.width = width;
-    picture.height = height;
-    return picture;
+    const std::span<const std::uint8_t> rgb(
+        decoded.get(),
+        static_cast<std::size_t>(decodedWidth) * static_cast<std::size_t>(decodedHeight) * 3);
+    return RgbPicture{width, height,
+                      resampleLanczos3(rgb, decodedWidth, decodedHeight, width, height),
+                      std::move(warning)};
 }
 
 }  // namespace pelloran
