@@ -45,6 +45,14 @@ constexpr Utf8Char decodeUtf8(std::string_view text, std::size_t at) noexcept {
         value = (value << 6) | (next & 0x3Fu);
     }
     if (present < length) {
+        // Cut short only if some ending could still make a character of it: "\xE0\x80" or
+        // "\xF4\x90" is bad however it would go on.
+        const unsigned missing = 6 * static_cast<unsigned>(length - present);
+        const char32_t lowest = value << missing;
+        const char32_t highest = lowest | ((char32_t{1} << missing) - 1);
+        if (highest < least || lowest > 0x10FFFF || (lowest >= 0xD800 && highest <= 0xDFFF)) {
+            return {};
+        }
         return {0, 0, true};
     }
     if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {

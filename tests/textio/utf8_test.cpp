@@ -53,6 +53,38 @@ INSTANTIATE_TEST_SUITE_P(
                     Utf8Case{"CutShortBeforeAscii", "\xE2\x82x", false}),
     [](const testing::TestParamInfo<Utf8Case>& row) { return std::string(row.param.name); });
 
+struct CutCase {
+    const char* name;
+    std::string bytes;
+    bool cutShort;  // more bytes could still complete the character
+};
+
+void PrintTo(const CutCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class Utf8CutShort : public testing::TestWithParam<CutCase> {};
+
+TEST_P(Utf8CutShort, OnlyWhenMoreBytesCouldCompleteTheCharacter) {
+    const CutCase& c = GetParam();
+    const Utf8Char got = decodeUtf8(c.bytes, 0);
+    EXPECT_EQ(got.length, 0u);
+    EXPECT_EQ(got.cutShort, c.cutShort);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, Utf8CutShort,
+                         testing::Values(CutCase{"LeadOfThree", "\xE2", true},
+                                         CutCase{"TwoOfThree", "\xE0\xA0", true},
+                                         CutCase{"ThreeOfFour", "\xF0\x9F\x98", true},
+                                         CutCase{"BelowLargest", "\xF4\x8F", true},
+                                         CutCase{"OverlongThreeBegun", "\xE0\x80", false},
+                                         CutCase{"SurrogateBegun", "\xED\xA0", false},
+                                         CutCase{"OverlongFourBegun", "\xF0\x80", false},
+                                         CutCase{"AboveLargestBegun", "\xF4\x90", false}),
+                         [](const testing::TestParamInfo<CutCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
 TEST(FirstInvalidUtf8, IsWhereTheFirstBadCharacterBegins) {
     EXPECT_EQ(firstInvalidUtf8("plain \u00e9\u20ac\U0001F600"), std::string_view::npos);
     EXPECT_EQ(firstInvalidUtf8("ab\x80"), 2u);
