@@ -176,10 +176,11 @@ std::string authorizationHeader(const Auth& auth, const SignRequest& request) {
         oauth.push_back({"oauth_version", "1.0"});
 
     std::vector<Param> all = oauth;
-    if (const auto q = request.url.find('?'); q != std::string::npos) {
-        const auto queryEnd = request.url.find('#', q);
-        for (auto& p :
-             parseQuery(std::string_view(request.url).substr(q + 1, queryEnd - q - 1), true)) {
+    // The query ends at the fragment, and a '?' inside the fragment starts none.
+    const std::string_view beforeFragment =
+        std::string_view(request.url).substr(0, request.url.find('#'));
+    if (const auto q = beforeFragment.find('?'); q != std::string_view::npos) {
+        for (auto& p : parseQuery(beforeFragment.substr(q + 1), true)) {
             all.push_back(std::move(p));
         }
     }

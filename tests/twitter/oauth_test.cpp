@@ -62,6 +62,21 @@ TEST(OAuthSignature, Rfc5849BaseString) {
               "26oauth_token%3Dkkk9d7dh3k39sjv7");
 }
 
+// Only the query before the fragment is signed: a '?' inside the fragment starts no query.
+TEST(OAuthSignature, FragmentIsNotSigned) {
+    const Auth auth = Auth("dpf43f3p2l4k3l03", "kd94hf93k423kf44")
+                          .withAccessToken("nnch734d00sl2jdk", "pfkkdhi9sl3r4s00");
+    const auto header = [&](const std::string& url) {
+        return authorizationHeader(auth, SignRequest{"GET", url, {}, "chapoH", 137131202, false});
+    };
+    const std::string plain = header("http://photos.example.net/photos?file=vacation.jpg");
+    EXPECT_EQ(header("http://photos.example.net/photos?file=vacation.jpg#top?size=original"),
+              plain);
+    EXPECT_EQ(header("http://photos.example.net/photos#top?file=vacation.jpg"),
+              header("http://photos.example.net/photos"));
+    EXPECT_NE(header("http://photos.example.net/photos"), plain);
+}
+
 TEST(PercentEncode, KeepsOnlyUnreserved) {
     EXPECT_EQ(percentEncode("Az09-._~"), "Az09-._~");
     EXPECT_EQ(percentEncode(" !*'()+/#@"), "%20%21%2A%27%28%29%2B%2F%23%40");
