@@ -73,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto lines = plainLines(bytes);
     const bool usable = lines && lines->size() >= 4;
+    // A credential that holds a NUL is no credential: the reader may refuse it.
+    bool mayRefuse = false;
+    for (std::size_t i = 0; usable && i < 4; ++i) {
+        for (const Unit& u : (*lines)[i]) {
+            mayRefuse = mayRefuse || u.codePoint == 0;
+        }
+    }
     try {
         const pelloran::keys k(file.path());
         fuzz::require(usable, "only UTF-8 text of four lines or more is read");
@@ -82,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           k.access_secret == trimmed(bytes, (*lines)[3]),
                       "the four values are the first four lines without trailing white space");
     } catch (const pelloran::CredentialsError& e) {
-        fuzz::require(!usable, "a file of four UTF-8 lines is not refused");
+        fuzz::require(!usable || mayRefuse, "a file of four UTF-8 lines is not refused");
         fuzz::require(std::string_view(e.what()).find(file.path()) != std::string_view::npos,
                       "the refusal names the file");
     }
