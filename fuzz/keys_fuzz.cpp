@@ -1,6 +1,7 @@
 // The credentials reader on any file: the first four lines, each without its trailing white
-// space, exactly when the file is UTF-8 text of at least four lines; a CredentialsError
-// otherwise. The yardstick reads the line rules the plainest way.
+// space, exactly when the file is UTF-8 text of at least four lines and none of the four holds a
+// NUL or runs past the longest credential taken; a CredentialsError otherwise. The yardstick reads
+// the line rules the plainest way.
 
 #include <string>
 #include <vector>
@@ -69,27 +70,36 @@ std::string trimmed(std::string_view bytes, const std::vector<Unit>& line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::MemoryFile file;
     const std::string_view bytes = fuzz::asText(data, size);
-    file.assign(bytes);
+    // One input in sixteen gets a first line near the longest credential taken, in front of it.
+    std::string padding;
+    if (const std::uint64_t h = fuzz::hashOf(bytes); h % 16 == 1) {
+        padding.assign(pelloran::kCredentialLimit - 8 + (h >> 4) % 16, 'k');
+    }
+    file.assign(padding + std::string(bytes));
 
+    // The yardstick reads the input alone; the padding only lengthens the first line.
     const auto lines = plainLines(bytes);
-    const bool usable = lines && lines->size() >= 4;
-    // A credential that holds a NUL is no credential: the reader may refuse it.
-    bool mayRefuse = false;
+    bool usable = lines && lines->size() >= 4;
     for (std::size_t i = 0; usable && i < 4; ++i) {
+        std::size_t length = i == 0 ? padding.size() : 0;
         for (const Unit& u : (*lines)[i]) {
-            mayRefuse = mayRefuse || u.codePoint == 0;
+            length += u.length;
+            usable = usable && u.codePoint != 0;  // a NUL: a binary file, not credentials
         }
+        usable = usable && length <= pelloran::kCredentialLimit;
     }
     try {
         const pelloran::keys k(file.path());
-        fuzz::require(usable, "only UTF-8 text of four lines or more is read");
-        fuzz::require(k.consumer_key == trimmed(bytes, (*lines)[0]) &&
+        fuzz::require(usable,
+                      "only UTF-8 text of four lines or more, without a NUL or an over-long "
+                      "credential, is read");
+        fuzz::require(k.consumer_key == padding + trimmed(bytes, (*lines)[0]) &&
                           k.consumer_secret == trimmed(bytes, (*lines)[1]) &&
                           k.access_token == trimmed(bytes, (*lines)[2]) &&
                           k.access_secret == trimmed(bytes, (*lines)[3]),
                       "the four values are the first four lines without trailing white space");
     } catch (const pelloran::CredentialsError& e) {
-        fuzz::require(!usable || mayRefuse, "a file of four UTF-8 lines is not refused");
+        fuzz::require(!usable, "a file of four usable UTF-8 lines is not refused");
         fuzz::require(std::string_view(e.what()).find(file.path()) != std::string_view::npos,
                       "the refusal names the file");
     }

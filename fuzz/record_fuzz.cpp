@@ -46,12 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::string> scored;
     std::vector<pelloran::WindowChanges> shown;
+    std::vector<std::string> told;
     pelloran::MyListener listener(
         [&](std::string_view text) {
             scored.emplace_back(text);
             return lengthScore(text);
         },
-        [&](pelloran::WindowChanges changes) { shown.push_back(std::move(changes)); });
+        [&](pelloran::WindowChanges changes) { shown.push_back(std::move(changes)); },
+        [&](std::string report) { told.push_back(std::move(report)); });
 
     const std::uint64_t totalBefore = pelloran::tweet_count;
     const std::uint64_t classBefore[] = {pelloran::sentimentPos, pelloran::sentimentNeu,
@@ -70,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(!answer && !exists, "a message without a field opens no record file");
         fuzz::require(changes == pelloran::WindowChanges{} && scored.empty(),
                       "a message without a field changes nothing but the bar");
+        fuzz::require(told.empty(), "a message that is not a post is not told to the window");
         fuzz::require(lines[0].text.starts_with("Error on_data: "), "it writes the error line");
         return 0;
     }
@@ -91,10 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "a record that is not UTF-8 leaves the record file created but empty");
         fuzz::require(!changes.stored && pelloran::tweet_count == totalBefore,
                       "a record that is not stored is not counted in the total");
+        fuzz::require(told.size() == 1, "a post that cannot be stored is told to the window");
         fuzz::require(lines[0].text.starts_with("Error on_data: "), "it writes the error line");
         return 0;
     }
-    fuzz::require(answer == true, "a stored record answers yes");
+    fuzz::require(answer == true && told.empty(), "a stored record answers yes");
     fuzz::require(stored == want, "the record file holds the six-line record");
     fuzz::require(changes.stored && changes.total == totalBefore + 1 &&
                       pelloran::tweet_count == totalBefore + 1 && changes.text == fields->text,
