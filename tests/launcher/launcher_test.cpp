@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,23 +83,14 @@ class StderrCapture {
 class LauncherStart : public testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        home = fs::temp_directory_path() / ("pelloran_launcher_" + name);
-        fs::remove_all(home);
-        fs::create_directories(home);
+        ASSERT_TRUE(homeDir_.isValid());
+        home = homeDir_.path().toStdString();
         // Where the installed launcher puts the folder for this home (no user-dirs.dirs in it).
         folder = home / "Documents" / "Pelloran";
         startDir = fs::current_path();
     }
     void TearDown() override {
         fs::current_path(startDir);  // a start that failed to run the program has moved here
-        fs::remove_all(home);
     }
 
     launcher::Places places() const { return {folder, sharedBanner, stub}; }
@@ -176,6 +168,7 @@ class LauncherStart : public testing::Test {
         EXPECT_THAT(told.err, HasSubstr(text + "\n"));
     }
 
+    QTemporaryDir homeDir_;  // a fresh home for each test, removed with it
     fs::path home;
     fs::path folder;
     fs::path startDir;
