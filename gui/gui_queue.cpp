@@ -20,6 +20,11 @@ GuiQueue& queue() {
     return *q;
 }
 
+std::size_t queued() {
+    std::lock_guard lock(queue().mutex);
+    return queue().work.size();
+}
+
 }  // namespace
 
 void postToGui(std::function<void()> work) {
@@ -36,18 +41,24 @@ void postToGui(std::function<void()> work) {
 }
 
 void drainGuiQueue() {
-    for (;;) {
+    // Only what is queued now: work that keeps arriving while this runs waits for the next pass
+    // of the event loop, so that input and paints get their turn in between.
+    for (std::size_t due = queued(); due > 0; --due) {
         std::function<void()> next;
         {
             std::lock_guard lock(queue().mutex);
             if (queue().work.empty()) {
-                return;
+                return;  // a nested event loop in earlier work took the rest
             }
             next = std::move(queue().work.front());
             queue().work.pop_front();
         }
         // Run outside the lock: the work may post more, or open a nested event loop.
         next();
+    }
+    // Posts into a queue that was not empty woke nobody.
+    if (queued() > 0) {
+        wakeGui();
     }
 }
 

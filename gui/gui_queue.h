@@ -11,7 +11,8 @@ namespace pelloran {
 // which the Application creates).
 void postToGui(std::function<void()> work);
 
-// Runs whatever is queued now, on the GUI thread (tests use it to settle the queue).
+// Runs whatever is queued now, in order, on the GUI thread; work posted meanwhile runs at the
+// next wake-up (tests call it to settle the queue).
 void drainGuiQueue();
 
 }  // namespace pelloran

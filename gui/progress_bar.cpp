@@ -15,7 +15,20 @@ ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
 void ProgressBar::set(long long value) {
     value_ = value;
     // QProgressBar ignores values outside its range, so it is shown clamped: above 100 is full.
-    QProgressBar::setValue(static_cast<int>(std::clamp(value, 0LL, 100LL)));
+    const int shown = static_cast<int>(std::clamp(value, 0LL, 100LL));
+    if (shown == QProgressBar::value()) {
+        return;
+    }
+    if (!updatesEnabled()) {
+        QProgressBar::setValue(shown);
+        return;
+    }
+    // setValue repaints and flushes to the screen before it returns. With updates held off it
+    // only takes the value (readers see it at once), and turning them on again asks for an
+    // ordinary paint, which the event loop merges with every other one that is due.
+    setUpdatesEnabled(false);
+    QProgressBar::setValue(shown);
+    setUpdatesEnabled(true);
 }
 
 }  // namespace pelloran

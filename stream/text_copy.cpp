@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstddef>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "stream/record_file.h"
+#include "textio/file_replacement.h"
 #include "textio/unique_fd.h"
 #include "textio/utf8_checker.h"
 #include "textio/write_all.h"
@@ -15,17 +18,18 @@
 namespace pelloran {
 namespace {
 
-constexpr std::size_t kChunk = 64 * 1024;
+// The record file's lines end in LF, CR LF or CR; the copy's in LF alone, so only a CR changes.
+static_assert(kLineEnd == "\n");
 
-// Calls `use` with successive pieces of the first `length` bytes of `fd`, from its start.
+// Calls `use(piece, offset)` with successive pieces of the first `length` bytes of `fd`.
 template <typename Use>
 void readPieces(const textio::UniqueFd& fd, off_t length, const std::string& path, Use&& use) {
-    std::array<char, kChunk> buffer;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kTextCopyPiece);
     off_t at = 0;
     while (at < length) {
-        const auto want = static_cast<std::size_t>(
-            std::min<off_t>(length - at, static_cast<off_t>(buffer.size())));
-        const ssize_t n = ::pread(fd.get(), buffer.data(), want, at);
+        const auto want =
+            static_cast<std::size_t>(std::min<off_t>(length - at, off_t{kTextCopyPiece}));
+        const ssize_t n = ::pread(fd.get(), buffer.get(), want, at);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -35,28 +39,83 @@ void readPieces(const textio::UniqueFd& fd, off_t length, const std::string& pat
         if (n == 0) {
             return;  // cut short from outside meanwhile: copy what is there
         }
-        use(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        use(std::string_view(buffer.get(), static_cast<std::size_t>(n)), at);
         at += n;
     }
 }
 
-// Which line of the record file a byte is on: CR LF, LF and a lone CR each end a line.
-class LineCounter {
-  public:
-    void count(std::string_view bytes) {
-        for (const char ch : bytes) {
-            if (ch == '\r' || (ch == '\n' && !afterCr_)) {
-                ++ends_;
+// The line of the record file that holds byte `offset`: CR LF, LF and a lone CR each end a line.
+// Only a failure asks, so it reads the file again rather than count on every copy.
+std::size_t lineAt(const textio::UniqueFd& fd, off_t offset, const std::string& path) {
+    std::size_t ends = 0;
+    bool afterCr = false;
+    readPieces(fd, offset, path, [&](std::string_view piece, off_t) {
+        for (const char ch : piece) {
+            if (ch == '\r' || (ch == '\n' && !afterCr)) {
+                ++ends;
             }
-            afterCr_ = ch == '\r';
+            afterCr = ch == '\r';
+        }
+    });
+    return ends + 1;
+}
+
+// Writes the record file's bytes with every CR LF and lone CR made LF. A piece without a CR goes
+// out as it is, in one write.
+class LineEnds {
+  public:
+    explicit LineEnds(textio::FileReplacement& copy) : copy_(copy) {}
+
+    void write(std::string_view piece) {
+        if (afterCr_ && !piece.empty() && piece.front() == '\n') {
+            piece.remove_prefix(1);  // the CR before it gave the line its end
+        }
+        afterCr_ = false;
+        if (piece.empty()) {
+            return;
+        }
+        if (std::memchr(piece.data(), '\r', piece.size()) == nullptr) {
+            copy_.write(piece);
+            lineOpen_ = piece.back() != '\n';
+            return;
+        }
+        converted_.clear();
+        while (!piece.empty()) {
+            const std::size_t cr = piece.find('\r');
+            converted_.append(piece.substr(0, cr));
+            if (cr == std::string_view::npos) {
+                break;
+            }
+            converted_.append(kLineEnd);
+            piece.remove_prefix(cr + 1);
+            if (piece.empty()) {
+                afterCr_ = true;  // a LF that starts the next piece belongs to this CR
+            } else if (piece.front() == '\n') {
+                piece.remove_prefix(1);
+            }
+        }
+        copy_.write(converted_);
+        lineOpen_ = converted_.back() != '\n';
+    }
+
+    // The last line too ends with a line end.
+    void finish() {
+        if (lineOpen_) {
+            copy_.write(kLineEnd);
         }
     }
-    std::size_t current() const { return ends_ + 1; }
 
   private:
-    std::size_t ends_ = 0;
+    textio::FileReplacement& copy_;
+    std::string converted_;
     bool afterCr_ = false;
+    bool lineOpen_ = false;
 };
+
+[[noreturn]] void notUtf8(const std::string& recordPath, const char* what, std::size_t line) {
+    throw std::runtime_error(recordPath + " " + what + " (line " + std::to_string(line) +
+                             "); the text copy was not made");
+}
 
 }  // namespace
 
@@ -67,57 +126,29 @@ void makeTextCopy(const std::string& recordPath, const std::string& copyPath) {
     }
     // Streams may go on appending while we copy; records stored after this wait for the next copy.
     const off_t length = RecordFile::wholeRecordsLength(record.get(), recordPath);
+    // An empty record file is one that no record reached (a full device, say): it must not
+    // replace what the copy's name holds.
+    if (length == 0) {
+        throw std::runtime_error(recordPath + " holds no record; the text copy was not made");
+    }
+    static_cast<void>(::posix_fadvise(record.get(), 0, length, POSIX_FADV_SEQUENTIAL));
 
-    // Checked whole before the copy is touched, so a bad file costs no earlier copy.
+    textio::FileReplacement copy(copyPath, "the text copy");
+    LineEnds lineEnds(copy);
     textio::Utf8Checker checker;
-    LineCounter lines;
-    readPieces(record, length, recordPath, [&](std::string_view piece) {
+    readPieces(record, length, recordPath, [&](std::string_view piece, off_t) {
         if (!checker.feed(piece)) {
-            lines.count(piece.substr(0, checker.failedAt()));
-            throw std::runtime_error(recordPath + " is not UTF-8 text (line " +
-                                     std::to_string(lines.current()) +
-                                     "); the text copy was not made");
+            notUtf8(recordPath, "is not UTF-8 text",
+                    lineAt(record, static_cast<off_t>(checker.characterStart()), recordPath));
         }
-        lines.count(piece);
+        lineEnds.write(piece);
     });
     if (!checker.complete()) {
-        throw std::runtime_error(recordPath + " ends inside a UTF-8 character (line " +
-                                 std::to_string(lines.current()) + "); the text copy was not made");
+        notUtf8(recordPath, "ends inside a UTF-8 character",
+                lineAt(record, static_cast<off_t>(checker.characterStart()), recordPath));
     }
-
-    textio::UniqueFd copy(::open(copyPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!copy) {
-        textio::throwSystemError("cannot create the text copy", copyPath);
-    }
-    std::string out;
-    out.reserve(kChunk + kChunk / 2);
-    bool afterCr = false;   // a CR ended the previous piece: a LF next belongs to it
-    bool lineOpen = false;  // bytes written since the last line end
-    readPieces(record, length, recordPath, [&](std::string_view piece) {
-        for (const char ch : piece) {
-            if (afterCr && ch == '\n') {
-                afterCr = false;
-                continue;
-            }
-            afterCr = ch == '\r';
-            if (ch == '\r' || ch == '\n') {
-                out.append(kLineEnd);
-                lineOpen = false;
-            } else {
-                out.push_back(ch);
-                lineOpen = true;
-            }
-        }
-        textio::writeAll(copy.get(), out, "cannot write the text copy", copyPath);
-        out.clear();
-    });
-    if (lineOpen) {
-        textio::writeAll(copy.get(), kLineEnd, "cannot write the text copy",
-                         copyPath);  // the last line too ends with a line end
-    }
-    if (::close(copy.release()) != 0) {
-        textio::throwSystemError("cannot write the text copy", copyPath);
-    }
+    lineEnds.finish();
+    copy.commit();
 }
 
 }  // namespace pelloran

@@ -39,6 +39,8 @@ void Program::runUntilClosed() {
     // The window is closed, so the program is over. Heartbeat workers never end and an open
     // stream's thread may be inside a network read: ending here, without destructors, is what
     // keeps them from holding the process or racing the teardown of objects they use.
+    // The console's lines still waiting are written first: _Exit runs no exit handlers.
+    textio::flushConsole();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);

@@ -1,0 +1,89 @@
+#include "textio/file_replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "textio/write_all.h"
+
+namespace textio {
+namespace {
+
+// A hidden name beside `target` that no other replacement in this process uses.
+std::string besideName(const std::string& target, unsigned attempt) {
+    static std::atomic<unsigned long> count{0};
+    const std::filesystem::path path(target);
+    std::string name(".");
+    name.append(path.filename().string()).append(".").append(std::to_string(::getpid()));
+    name.append("-").append(std::to_string(++count)).append("-").append(std::to_string(attempt));
+    name.append(".part");
+    return (path.parent_path() / name).string();
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(const std::string& path, std::string what)
+    : path_(path), target_(path), what_(std::move(what)) {
+    const std::string cannotCreate = "cannot create " + what_;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+        if (!ec) {
+            target_ = resolved.string();
+        }
+    }
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        throwSystemError(cannotCreate, path_);
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        fd_ = UniqueFd(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!fd_) {
+            throwSystemError(cannotCreate, path_);
+        }
+        return;
+    }
+    // In the same folder, so that the rename is one step on one file system.
+    for (unsigned attempt = 0; !fd_; ++attempt) {
+        temporary_ = besideName(target_, attempt);
+        fd_ = UniqueFd(
+            ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
+        if (!fd_ && (errno != EEXIST || attempt == 100)) {
+            temporary_.clear();
+            throwSystemError(cannotCreate, path_);
+        }
+    }
+    // The earlier version's permissions stay with the name.
+    if (exists) {
+        static_cast<void>(::fchmod(fd_.get(), st.st_mode & 07777));
+    }
+}
+
+FileReplacement::~FileReplacement() {
+    if (!committed_ && !temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+    }
+}
+
+void FileReplacement::write(std::string_view bytes) {
+    writeAll(fd_.get(), bytes, "cannot write " + what_, path_);
+}
+
+void FileReplacement::commit() {
+    if (::close(fd_.release()) != 0) {
+        throwSystemError("cannot write " + what_, path_);
+    }
+    if (!temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        throwSystemError("cannot replace " + what_, path_);
+    }
+    committed_ = true;
+}
+
+}  // namespace textio

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "textio/unique_fd.h"
+
+namespace textio {
+
+// A new version of a file, written beside it under a name of its own and put in its place in
+// one step (a rename) once it is whole: until then, and whenever the writing fails, the file
+// keeps what it held before. A link keeps pointing where it did (what it names is replaced);
+// a device or a pipe, which cannot be replaced, is written straight into. Nothing is synced:
+// the replacement is as durable as any ordinary write.
+class FileReplacement {
+  public:
+    // Throws std::system_error ("cannot create <what> <path>") when it cannot be made, or when
+    // `path` is a directory. `what` names the file in every failure.
+    FileReplacement(const std::string& path, std::string what);
+    // Removes the new version unless it was put in place.
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Appends to the new version. Throws std::system_error ("cannot write <what> <path>").
+    void write(std::string_view bytes);
+
+    // Closes the new version and puts it in the file's place. Throws std::system_error.
+    void commit();
+
+  private:
+    std::string path_;    // as given, for the failures
+    std::string target_;  // what is replaced (a link's target)
+    std::string what_;
+    std::string temporary_;  // empty: written straight into target_
+    UniqueFd fd_;
+    bool committed_ = false;
+};
+
+}  // namespace textio
