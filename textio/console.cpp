@@ -35,11 +35,11 @@ struct Console {
     std::condition_variable written;  // flushes and held-back writers wait on it
     std::vector<Piece> waiting;
     std::size_t waitingBytes = 0;
-    std::uint64_t queued = 0;      // lines queued so far
-    std::uint64_t done = 0;        // lines written so far (they are written in order)
-    std::uint64_t flushTo = 0;     // a flush waits until `done` reaches this
+    std::uint64_t queued = 0;   // lines queued so far
+    std::uint64_t done = 0;     // lines written so far (they are written in order)
+    std::uint64_t flushTo = 0;  // a flush waits until `done` reaches this
     bool writerStarted = false;
-    bool writerIdle = false;       // waiting for lines, not gathering or writing
+    bool writerIdle = false;  // waiting for lines, not gathering or writing
     ConsoleTap tap;
 };
 

@@ -53,8 +53,8 @@ FileReplacement::FileReplacement(const std::string& path, std::string what)
     // In the same folder, so that the rename is one step on one file system.
     for (unsigned attempt = 0; !fd_; ++attempt) {
         temporary_ = besideName(target_, attempt);
-        fd_ = UniqueFd(
-            ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666));
+        fd_ = UniqueFd(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              exists ? 0600 : 0666));
         if (!fd_ && (errno != EEXIST || attempt == 100)) {
             temporary_.clear();
             throwSystemError(cannotCreate, path_);

@@ -379,16 +379,15 @@ int burst(int argc, char** argv, const Args& args, const FakeProcess& fake) {
         }
         const auto judged = Clock::now();
         const double shownAfter =
-            shownAt == 0 ? -1
-                         : msSince(stored, Clock::time_point(Clock::duration(shownAt.load())));
+            shownAt == 0 ? -1 : msSince(stored, Clock::time_point(Clock::duration(shownAt.load())));
         std::this_thread::sleep_for(500ms);
         const long rssFinal = statusKiB("VmRSS:");
         const long hwm = statusKiB("VmHWM:");
         const std::vector<double> k = keys.latencies(judged);
         const std::vector<double> p = posted.latencies(judged);
         std::ostringstream line;
-        line << "messages=" << args.messages << " floor_per_s=" << floor
-             << " stored_per_s=" << static_cast<double>(args.messages) / (msSince(start, stored) / 1e3)
+        line << "messages=" << args.messages << " floor_per_s=" << floor << " stored_per_s="
+             << static_cast<double>(args.messages) / (msSince(start, stored) / 1e3)
              << " rss_before_kib=" << rssBefore << " rss_peak_kib=" << std::max(rssPeak.load(), hwm)
              << " rss_final_kib=" << rssFinal << " shown_after_ms=" << shownAfter
              << " shown_all=" << (shownAll ? 1 : 0) << " key_p50_ms=" << percentile(k, 0.5)
