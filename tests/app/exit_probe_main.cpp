@@ -1,8 +1,10 @@
 // The program's own start-up and ending, with three heartbeat workers started and the main
-// window closed, as a user would, once each worker has written its first line. Run by the
-// start-up tests.
+// window closed, as a user would, once each worker has written its first line and a burst of
+// kBurst lines has been queued right behind them. Run by the start-up tests.
 
 #include <atomic>
+#include <string>
+#include <thread>
 
 #include "app/main/program.h"
 #include "app/threader.h"
@@ -15,7 +17,13 @@ int main(int argc, char** argv) {
     static std::atomic<int> heartbeats{0};
     textio::setConsoleTap([window](textio::Channel, std::string_view line) {
         if (line.rfind("Current Thread: ", 0) == 0 && ++heartbeats == 3) {
-            pelloran::postToGui([window] { window->close(); });
+            // Not from the tap itself, which runs under the console's lock.
+            std::thread([window] {
+                for (int i = 0; i < 20000; ++i) {
+                    textio::consoleLine("burst " + std::to_string(i));
+                }
+                pelloran::postToGui([window] { window->close(); });
+            }).detach();
         }
     });
     for (int i = 0; i < 3; ++i) {

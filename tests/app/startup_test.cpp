@@ -128,7 +128,8 @@ TEST_F(StartUp, UnreadableCredentialsFileIsReported) {
     EXPECT_NE(r.err.find("auth.txt"), std::string::npos) << r.err;
 }
 
-// Closing the window ends the process while three heartbeat workers are still running.
+// Closing the window ends the process while three heartbeat workers are still running, and
+// every line queued before it is written.
 TEST_F(StartUp, ClosingTheWindowEndsTheProcessWhileWorkersRun) {
     writeFile("auth.txt", goodAuth);
     copyLogo("banner_square.jpg");
@@ -139,18 +140,22 @@ TEST_F(StartUp, ClosingTheWindowEndsTheProcessWhileWorkersRun) {
 
     std::set<std::string> names;
     std::size_t started = 0;
+    int burst = 0;  // the probe's burst lines, which come in order
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);) {
         if (line == "started") {
             ++started;
         } else if (auto name = test::heartbeatName(line)) {
             names.insert(*name);
+        } else if (line == "burst " + std::to_string(burst)) {
+            ++burst;
         } else {
             ADD_FAILURE() << "unexpected line: " << line;
         }
     }
     EXPECT_EQ(started, 3u);
     EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(burst, 20000);
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QTest>
 #include <QThread>
+#include <QVBoxLayout>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -31,6 +34,61 @@ TEST(ProgressBar, KeepsTheValueSetAndShowsAFullBarAbove100) {
     bar.reset();
     EXPECT_EQ(bar.get(), 0);
     EXPECT_EQ(bar.value(), 0);
+}
+
+// Counts the paints a widget gets and keeps what it showed at the last one.
+class Paints : public QObject {
+  public:
+    explicit Paints(QWidget* widget, std::function<QString()> shown) : shown_(std::move(shown)) {
+        widget->installEventFilter(this);
+    }
+    int count() const { return count_; }
+    const QString& lastShown() const { return lastShown_; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count_;
+            lastShown_ = shown_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<QString()> shown_;
+    int count_ = 0;
+    QString lastShown_;
+};
+
+// Setting the bar or a display text repaints nothing there and then (QProgressBar::setValue
+// alone would): the event loop paints later, showing the last value set.
+TEST(Repaint, TheBarAndADisplayTextPaintOnlyFromTheEventLoop) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new ProgressBar(&window);
+    auto* label = new QLabel(&window);
+    layout->addWidget(bar);
+    layout->addWidget(label);
+    DisplayText text;
+    text.bind(label);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    const Paints barPaints(bar, [bar] { return QString::number(bar->value()); });
+    const Paints labelPaints(label, [label] { return label->text(); });
+
+    for (int i = 1; i <= 100; ++i) {
+        bar->set(i);
+        text.set(QString::number(i));
+    }
+    EXPECT_EQ(barPaints.count(), 0);
+    EXPECT_EQ(labelPaints.count(), 0);
+    EXPECT_EQ(bar->value(), 100);  // a reader sees the value at once
+
+    QDeadlineTimer deadline(10000);
+    while ((barPaints.count() == 0 || labelPaints.count() == 0) && !deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(barPaints.lastShown(), "100");
+    EXPECT_EQ(labelPaints.lastShown(), "100");
 }
 
 TEST(DisplayText, LabelsFollowTheValueAndADestroyedLabelIsForgotten) {

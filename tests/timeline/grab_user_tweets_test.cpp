@@ -16,6 +16,7 @@
 #include "app/state.h"
 #include "gui/gui_queue.h"
 #include "gui/progress_bar.h"
+#include "stream/window_changes.h"
 #include "timeline/grab_user_tweets.h"
 #include "timeline_env.h"
 #include "twitter/errors.h"
@@ -177,6 +178,33 @@ TEST_F(ExportTest, WindowUpdatesHandedOverMeanwhileRunUnderTheMessageBeforeTheRe
 
     EXPECT_EQ(fileWhenRun, block({"one"}, 1));  // the export had finished its file
     EXPECT_EQ(barWhenRun, 10);
+    EXPECT_EQ(processing_bar.get(), 0);
+}
+
+// A stream's window changes, merged while the export holds the GUI thread, are shown in their
+// order under the closing message: after the export's own bar, before its reset.
+TEST_F(ExportTest, StreamChangesHandedOverMeanwhileShowUnderTheMessageBeforeTheReset) {
+    setStatuses({"one"});
+    long long barWhenLooked = -1;
+    QString shownWhenLooked;
+    std::thread stream([&] {
+        const WindowSink sink = guiWindowSink();
+        sink({SentimentClass::Positive, 1, true, 1, "first"});
+        sink({SentimentClass::Negative, 1, true, 2, "second"});
+        sink({SentimentClass::Negative, 2, true, 3, "third"});
+        postToGui([&] {
+            barWhenLooked = processing_bar.get();
+            shownWhenLooked = tDisplay.get();
+        });
+    });
+    stream.join();
+
+    exportAs(QString::fromLatin1(kAccount));
+
+    EXPECT_EQ(barWhenLooked, 3);
+    EXPECT_EQ(shownWhenLooked, QStringLiteral("third"));
+    EXPECT_EQ(tweets.get(), QStringLiteral("Tweets saved: 3"));
+    EXPECT_EQ(sentimentNegative.get(), QStringLiteral("Negative : 2"));
     EXPECT_EQ(processing_bar.get(), 0);
 }
 
