@@ -344,6 +344,8 @@ int burst(int argc, char** argv, const Args& args, const FakeProcess& fake) {
     std::atomic<bool> bursting{true};
 
     QLineEdit* field = page.myDestination();
+    // The first key event makes the keyboard device; it belongs to the GUI thread.
+    { const ProbeKey first(0); }
     std::thread prober([&] {
         while (bursting) {
             const auto now = Clock::now();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -93,6 +94,11 @@ void BM_Export(benchmark::State& state) {
     const pelloran::ScopedSeams service(std::move(seams));
     pelloran::filename.set(base);
     pelloran::MainWindow window(QStringLiteral(PELLORAN_TEST_DATA "/banner_square.jpg"));
+    // As the user meets it: the window shown, on the user page, its counter and display showing
+    // every status as it is written.
+    window.show();
+    window.userTweetsButton()->click();
+    QApplication::processEvents();
 
     // Dismisses the closing message as soon as its own event loop runs.
     QTimer dismiss;
