@@ -14,8 +14,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -110,8 +110,7 @@ int main(int argc, char** argv) {
     pelloran::makeTextCopy(record, byCopy);
     for (int round = 0; round < rounds; ++round) {
         std::printf("cp %.4f\n", secondsOf([&] { runCp(record, byCp); }));
-        std::printf("text_copy %.4f\n",
-                    secondsOf([&] { pelloran::makeTextCopy(record, byCopy); }));
+        std::printf("text_copy %.4f\n", secondsOf([&] { pelloran::makeTextCopy(record, byCopy); }));
         std::fflush(stdout);
     }
     if (fs::file_size(byCp) != fs::file_size(byCopy)) {

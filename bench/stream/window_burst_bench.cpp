@@ -7,6 +7,7 @@
 //       Reports, on standard error, one line of key=value figures:
 //       floor_per_s      bare open-append-close of the same record bytes, N times, before Run
 //       stored_per_s     messages stored per second, from Run until the N-th is counted
+//       stored_to_floor  the one over the other
 //       rss_before_kib   resident memory just before Run; rss_peak_kib and rss_final_kib after
 //       shown_after_ms   from the N-th stored until the window shows it (-1: not within S)
 //       key_p50_ms, key_p99_ms, key_max_ms     a key event posted to the query field every 5 ms
@@ -388,14 +389,17 @@ int burst(int argc, char** argv, const Args& args, const FakeProcess& fake) {
         const std::vector<double> k = keys.latencies(judged);
         const std::vector<double> p = posted.latencies(judged);
         std::ostringstream line;
-        line << "messages=" << args.messages << " floor_per_s=" << floor << " stored_per_s="
-             << static_cast<double>(args.messages) / (msSince(start, stored) / 1e3)
-             << " rss_before_kib=" << rssBefore << " rss_peak_kib=" << std::max(rssPeak.load(), hwm)
-             << " rss_final_kib=" << rssFinal << " shown_after_ms=" << shownAfter
-             << " shown_all=" << (shownAll ? 1 : 0) << " key_p50_ms=" << percentile(k, 0.5)
-             << " key_p99_ms=" << percentile(k, 0.99) << " key_max_ms=" << percentile(k, 1)
-             << " probe_p50_ms=" << percentile(p, 0.5) << " probe_p99_ms=" << percentile(p, 0.99)
-             << " probe_max_ms=" << percentile(p, 1) << " probes=" << p.size() << "\n";
+        const double storedPerSecond =
+            static_cast<double>(args.messages) / (msSince(start, stored) / 1e3);
+        line << "messages=" << args.messages << " floor_per_s=" << floor
+             << " stored_per_s=" << storedPerSecond
+             << " stored_to_floor=" << storedPerSecond / floor << " rss_before_kib=" << rssBefore
+             << " rss_peak_kib=" << std::max(rssPeak.load(), hwm) << " rss_final_kib=" << rssFinal
+             << " shown_after_ms=" << shownAfter << " shown_all=" << (shownAll ? 1 : 0)
+             << " key_p50_ms=" << percentile(k, 0.5) << " key_p99_ms=" << percentile(k, 0.99)
+             << " key_max_ms=" << percentile(k, 1) << " probe_p50_ms=" << percentile(p, 0.5)
+             << " probe_p99_ms=" << percentile(p, 0.99) << " probe_max_ms=" << percentile(p, 1)
+             << " probes=" << p.size() << "\n";
         writeText(STDERR_FILENO, line.str());
         std::error_code ignored;
         fs::remove_all(dir, ignored);
