@@ -23,6 +23,9 @@ GuiWakeUp::GuiWakeUp() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     }
     notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &GuiWakeUp::woken);
+    rest_.setSingleShot(true);
+    rest_.setInterval(kFrame);
+    connect(&rest_, &QTimer::timeout, this, [this] { notifier_->setEnabled(true); });
     wakeFd = fd_;
     // Work posted before the notifier existed.
     wakeGui();
@@ -39,6 +42,10 @@ void GuiWakeUp::woken() {
     // Resets the counter; one drain serves every write since the last one.
     [[maybe_unused]] const ssize_t got = ::read(fd_, &count, sizeof count);
     drainGuiQueue();
+    // What is posted meanwhile waits for the end of the rest; a nested event loop (a message
+    // box) or drainGuiQueue still takes it at once.
+    notifier_->setEnabled(false);
+    rest_.start();
 }
 
 void wakeGui() {

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "gui/dialog_parent.h"
+#include "gui/gui_queue.h"
 
 namespace pelloran {
 
@@ -10,6 +11,9 @@ void showInformation(const QString& title, const QString& message) {
     QMessageBox box(QMessageBox::Information, title, message, QMessageBox::Ok, dialogParent());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    // Work handed to the GUI thread while the box was shown is carried out before the caller
+    // goes on, also what came in its last moments (the queue's wake-up may have been resting).
+    drainGuiQueue();
 }
 
 }  // namespace pelloran

@@ -5,7 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -205,6 +209,28 @@ TEST_F(ExportTest, StreamChangesHandedOverMeanwhileShowUnderTheMessageBeforeTheR
     EXPECT_EQ(shownWhenLooked, QStringLiteral("third"));
     EXPECT_EQ(tweets.get(), QStringLiteral("Tweets saved: 3"));
     EXPECT_EQ(sentimentNegative.get(), QStringLiteral("Negative : 2"));
+    EXPECT_EQ(processing_bar.get(), 0);
+}
+
+// Changes handed over in the message's last moment, just before it is dismissed, still come
+// before the reset.
+TEST_F(ExportTest, StreamChangesHandedOverAsTheMessageIsDismissedComeBeforeTheReset) {
+    setStatuses({"one"});
+    const WindowSink sink = guiWindowSink();
+    QTimer dismiss;
+    dismiss.setInterval(1);
+    QObject::connect(&dismiss, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            dismiss.stop();
+            sink({SentimentClass::Neutral, 4, true, 9, "last moment"});
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    dismiss.start();
+
+    GrabUserTweets(QString::fromLatin1(kAccount));
+
+    EXPECT_EQ(tDisplay.get(), QStringLiteral("last moment"));
     EXPECT_EQ(processing_bar.get(), 0);
 }
 
