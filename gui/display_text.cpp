@@ -3,6 +3,9 @@
 namespace pelloran {
 
 void DisplayText::set(const QString& value) {
+    if (value == value_) {
+        return;  // the labels show it already
+    }
     value_ = value;
     for (const auto& label : labels_) {
         if (label) {
