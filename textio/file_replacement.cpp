@@ -62,7 +62,7 @@ FileReplacement::FileReplacement(const std::string& path, std::string what)
     }
     // The earlier version's permissions stay with the name.
     if (exists) {
-        static_cast<void>(::fchmod(fd_.get(), st.st_mode & 07777));
+        [[maybe_unused]] const int kept = ::fchmod(fd_.get(), st.st_mode & 07777);
     }
 }
 
