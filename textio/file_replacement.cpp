@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -80,7 +81,22 @@ void FileReplacement::commit() {
     if (::close(fd_.release()) != 0) {
         throwSystemError("cannot write " + what_, path_);
     }
-    if (!temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (temporary_.empty()) {
+        committed_ = true;
+        return;
+    }
+    // Swapped with the earlier version rather than renamed over it: before a rename over another
+    // file returns, ext4 writes the new one back to the disk (its guard for programs that do not
+    // sync), seconds for a big file. Swapped, it reaches the disk in the background as any
+    // ordinary write does. Without an earlier version, or where the file system cannot swap, a
+    // rename does it.
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
+        0) {
+        committed_ = true;
+        ::unlink(temporary_.c_str());  // the earlier version, now under the other name
+        return;
+    }
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         throwSystemError("cannot replace " + what_, path_);
     }
     committed_ = true;

@@ -11,7 +11,8 @@ namespace textio {
 // one step (a rename) once it is whole: until then, and whenever the writing fails, the file
 // keeps what it held before. A link keeps pointing where it did (what it names is replaced);
 // a device or a pipe, which cannot be replaced, is written straight into. Nothing is synced:
-// the replacement is as durable as any ordinary write.
+// the replacement is as durable as any ordinary write (a crash before the system has written it
+// back can leave the file empty, as it can after cp).
 class FileReplacement {
   public:
     // Throws std::system_error ("cannot create <what> <path>") when it cannot be made, or when
