@@ -61,21 +61,23 @@ std::size_t lineAt(const textio::UniqueFd& fd, off_t offset, const std::string& 
 }
 
 // Writes the record file's bytes with every CR LF and lone CR made LF. A piece without a CR goes
-// out as it is, in one write.
+// out as it is, copied by the system from the record file.
 class LineEnds {
   public:
-    explicit LineEnds(textio::FileReplacement& copy) : copy_(copy) {}
+    LineEnds(textio::FileReplacement& copy, int record) : copy_(copy), record_(record) {}
 
-    void write(std::string_view piece) {
+    // `piece` is what the record file holds at `at`.
+    void write(std::string_view piece, off_t at) {
         if (afterCr_ && !piece.empty() && piece.front() == '\n') {
             piece.remove_prefix(1);  // the CR before it gave the line its end
+            ++at;
         }
         afterCr_ = false;
         if (piece.empty()) {
             return;
         }
         if (std::memchr(piece.data(), '\r', piece.size()) == nullptr) {
-            copy_.write(piece);
+            copy_.writeCopyOf(piece, record_, at);
             lineOpen_ = piece.back() != '\n';
             return;
         }
@@ -107,6 +109,7 @@ class LineEnds {
 
   private:
     textio::FileReplacement& copy_;
+    int record_;
     std::string converted_;
     bool afterCr_ = false;
     bool lineOpen_ = false;
@@ -134,14 +137,14 @@ void makeTextCopy(const std::string& recordPath, const std::string& copyPath) {
     static_cast<void>(::posix_fadvise(record.get(), 0, length, POSIX_FADV_SEQUENTIAL));
 
     textio::FileReplacement copy(copyPath, "the text copy");
-    LineEnds lineEnds(copy);
+    LineEnds lineEnds(copy, record.get());
     textio::Utf8Checker checker;
-    readPieces(record, length, recordPath, [&](std::string_view piece, off_t) {
+    readPieces(record, length, recordPath, [&](std::string_view piece, off_t at) {
         if (!checker.feed(piece)) {
             notUtf8(recordPath, "is not UTF-8 text",
                     lineAt(record, static_cast<off_t>(checker.characterStart()), recordPath));
         }
-        lineEnds.write(piece);
+        lineEnds.write(piece, at);
     });
     if (!checker.complete()) {
         notUtf8(recordPath, "ends inside a UTF-8 character",

@@ -77,6 +77,25 @@ void FileReplacement::write(std::string_view bytes) {
     writeAll(fd_.get(), bytes, "cannot write " + what_, path_);
 }
 
+void FileReplacement::writeCopyOf(std::string_view bytes, int fd, off_t offset) {
+    std::size_t done = 0;
+    while (kernelCopies_ && done < bytes.size()) {
+        off_t from = offset + static_cast<off_t>(done);
+        const ssize_t n = ::copy_file_range(fd, &from, fd_.get(), nullptr, bytes.size() - done, 0);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
+                   errno != EOPNOTSUPP && errno != EBADF) {
+            throwSystemError("cannot write " + what_, path_);
+        } else {
+            kernelCopies_ = false;  // these two files it cannot copy between (or the source shrank)
+        }
+    }
+    write(bytes.substr(done));
+}
+
 void FileReplacement::commit() {
     if (::close(fd_.release()) != 0) {
         throwSystemError("cannot write " + what_, path_);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,11 @@ class FileReplacement {
     // Appends to the new version. Throws std::system_error ("cannot write <what> <path>").
     void write(std::string_view bytes);
 
+    // Appends `bytes`, which are what `fd` holds at `offset`: the system copies them from there
+    // where it can, without their passing through this process (as cp does), and they are
+    // written as they are where it cannot. Throws as write does.
+    void writeCopyOf(std::string_view bytes, int fd, off_t offset);
+
     // Closes the new version and puts it in the file's place. Throws std::system_error.
     void commit();
 
@@ -36,6 +43,7 @@ class FileReplacement {
     std::string temporary_;  // empty: written straight into target_
     UniqueFd fd_;
     bool committed_ = false;
+    bool kernelCopies_ = true;  // until the system refuses to copy between the two
 };
 
 }  // namespace textio

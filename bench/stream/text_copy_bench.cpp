@@ -5,7 +5,8 @@
 // Writes a record file of M MiB (1024 by default) of the handler's six-line records in D (the
 // system's temporary folder by default), then N times (5 by default) copies it with cp and with
 // the text copy, each onto the copy the round before left, as Stop does again and again. One
-// line per copy on standard output: "cp <seconds>" or "text_copy <seconds>".
+// line per copy on standard output: "cp <seconds>" or "text_copy <seconds>". Each copy starts
+// after a sync(2), outside its time.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -108,9 +109,24 @@ int main(int argc, char** argv) {
     const std::string byCopy = (dir / "tweets.txt").string();
     runCp(record, byCp);  // both start from a copy already there, and a record file in the cache
     pelloran::makeTextCopy(record, byCopy);
-    for (int round = 0; round < rounds; ++round) {
+    // Each copy starts with nothing of the others waiting to be written back, so that none pays
+    // for the dirty pages another left; they take turns at going first.
+    const auto timedCp = [&] {
+        ::sync();
         std::printf("cp %.4f\n", secondsOf([&] { runCp(record, byCp); }));
+    };
+    const auto timedCopy = [&] {
+        ::sync();
         std::printf("text_copy %.4f\n", secondsOf([&] { pelloran::makeTextCopy(record, byCopy); }));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            timedCp();
+            timedCopy();
+        } else {
+            timedCopy();
+            timedCp();
+        }
         std::fflush(stdout);
     }
     if (fs::file_size(byCp) != fs::file_size(byCopy)) {
