@@ -39,11 +39,12 @@ std::string plainCopy(std::string_view record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::MemoryFile record;
     const std::string_view input = fuzz::asText(data, size);
-    // One input in eight goes in after a run of plain lines that ends near the copy's 64 KiB
-    // reads, so that its line ends and characters fall across the boundary between two reads.
+    // One input in eight goes in after a run of plain lines that ends near the end of the copy's
+    // first read, so that its line ends and characters fall across the boundary between two
+    // reads.
     std::string padding;
     if (const std::uint64_t h = fuzz::hashOf(input); h % 8 == 1) {
-        padding.assign(65536 - (h >> 1) % 256, 'x');
+        padding.assign(pelloran::kTextCopyPiece - (h >> 1) % 256, 'x');
         for (std::size_t at = 79; at < padding.size(); at += 80) {
             padding[at] = '\n';
         }
@@ -67,14 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         textio::writeAll(fd.get(), earlier, "cannot write", copy.string());
     }
 
-    const bool utf8 = fuzz::referenceFirstInvalid(input) == std::string_view::npos;
+    // A record file that holds nothing (no record reached it) is not copied either.
+    const bool copies = fuzz::referenceFirstInvalid(input) == std::string_view::npos &&
+                        !(padding.empty() && input.empty());
     try {
         pelloran::makeTextCopy(record.path(), copy.string());
-        fuzz::require(utf8, "only a UTF-8 record file is copied");
+        fuzz::require(copies, "only a UTF-8 record file that holds something is copied");
         fuzz::require(fuzz::fileContents(copy) == expected,
                       "the copy holds the record file's lines, each ending in LF");
     } catch (const std::exception&) {
-        fuzz::require(!utf8, "a UTF-8 record file is copied");
+        fuzz::require(!copies, "a UTF-8 record file that holds something is copied");
         fuzz::require(fuzz::fileContents(copy) == earlier,
                       "a copy that fails leaves the earlier copy as it was");
     }
