@@ -104,17 +104,10 @@ void FileReplacement::commit() {
         committed_ = true;
         return;
     }
-    // Swapped with the earlier version rather than renamed over it: before a rename over another
-    // file returns, ext4 writes the new one back to the disk (its guard for programs that do not
-    // sync), seconds for a big file. Swapped, it reaches the disk in the background as any
-    // ordinary write does. Without an earlier version, or where the file system cannot swap, a
-    // rename does it.
-    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
-        0) {
-        committed_ = true;
-        ::unlink(temporary_.c_str());  // the earlier version, now under the other name
-        return;
-    }
+    // Renamed over the earlier version. Before such a rename returns, ext4 starts writing the new
+    // version back to the disk (its guard for programs that do not sync), which costs time for a
+    // big copy but is what keeps a crash soon after Stop from leaving an empty file where the
+    // earlier one was.
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         throwSystemError("cannot replace " + what_, path_);
     }

@@ -12,9 +12,9 @@ namespace textio {
 // A new version of a file, written beside it under a name of its own and put in its place in
 // one step (a rename) once it is whole: until then, and whenever the writing fails, the file
 // keeps what it held before. A link keeps pointing where it did (what it names is replaced);
-// a device or a pipe, which cannot be replaced, is written straight into. Nothing is synced:
-// the replacement is as durable as any ordinary write (a crash before the system has written it
-// back can leave the file empty, as it can after cp).
+// a device or a pipe, which cannot be replaced, is written straight into. Nothing is synced; the
+// rename over the earlier version lets file systems that guard renames (ext4) write the new one
+// back first.
 class FileReplacement {
   public:
     // Throws std::system_error ("cannot create <what> <path>") when it cannot be made, or when
