@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -27,12 +28,9 @@ void PrintTo(const Row& row, std::ostream* os) {
 class Credentials : public testing::TestWithParam<Row> {
   protected:
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("pelloran_keys_" + std::string(GetParam().name));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(scratch_.isValid());
+        dir = scratch_.path().toStdString();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::filesystem::path write(const std::string& bytes) const {
         const auto file = dir / "auth.txt";
@@ -40,6 +38,7 @@ class Credentials : public testing::TestWithParam<Row> {
         return file;
     }
 
+    QTemporaryDir scratch_;  // removed with the test
     std::filesystem::path dir;
 };
 
@@ -115,12 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
 
 TEST(Credentials, MissingOrUnreadableFileIsRefusedNamingIt) {
-    const auto dir = std::filesystem::temp_directory_path() / "pelloran_keys_missing";
-    std::filesystem::remove_all(dir);
+    const QTemporaryDir scratch;
+    const std::filesystem::path dir = scratch.path().toStdString();
     std::filesystem::create_directories(dir / "auth.txt" / "a directory");
     EXPECT_THROW(keys(dir / "none" / "auth.txt"), CredentialsError);
     EXPECT_THROW(keys(dir / "auth.txt"), CredentialsError);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,13 +21,9 @@ const std::string goodAuth = "ck-secret-1\ncs-secret-2\nat-secret-3\nas-secret-4
 class StartUp : public testing::Test {
   protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("pelloran_startup_" + std::string(info->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        ASSERT_TRUE(scratch_.isValid());
+        dir = scratch_.path().toStdString();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     void writeFile(const std::string& name, const std::string& bytes) const {
         std::ofstream(dir / name, std::ios::binary) << bytes;
@@ -39,6 +36,7 @@ class StartUp : public testing::Test {
         return test::runChild(binary, dir, std::chrono::seconds(60));
     }
 
+    QTemporaryDir scratch_;  // a working directory of its own, removed with the test
     std::filesystem::path dir;
 };
 
