@@ -1,37 +1,45 @@
 #include "twitter/http_session.h"
 
-#include <stdexcept>
+#include <cctype>
 
 #include "twitter/service_error.h"
 
 namespace twitter {
 namespace {
 
-template <typename Value>
-void setOption(CURL* easy, CURLoption option, Value value) {
-    if (curl_easy_setopt(easy, option, value) != CURLE_OK)
-        throw std::runtime_error("curl_easy_setopt failed for option " + std::to_string(option));
+// The value of header line `line` when its name is `name` (compared without case), else empty.
+std::string_view headerValue(std::string_view line, std::string_view name) {
+    if (line.size() <= name.size() || line[name.size()] != ':')
+        return {};
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != name[i])
+            return {};
+    }
+    std::string_view value = line.substr(name.size() + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
+        value.remove_suffix(1);
+    return value;
 }
 
 }  // namespace
 
-HttpSession::HttpSession(Signer signer, HttpSessionOptions options)
-    : signer_(std::move(signer)), options_(std::move(options)), agent_(userAgent()) {
+HttpSession::HttpSession(ServiceOptions options, std::chrono::milliseconds requestTimeout,
+                         std::function<bool()> cancelled)
+    : cancelled_(std::move(cancelled)) {
     CURL* h = easy_.get();
-    setOption(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    setOption(h, CURLOPT_HTTPGET, 1L);
-    setOption(h, CURLOPT_USERAGENT, agent_.c_str());
-    setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options_.caFile.empty())
-        setOption(h, CURLOPT_CAINFO, options_.caFile.c_str());
-    setOption(h, CURLOPT_NOSIGNAL,
-              1L);  // timeouts without SIGALRM: we are not alone in the process
-    setOption(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()));
-    setOption(h, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.requestTimeout.count()));
+    setUpTransfer(h, options);
+    setOption(h, CURLOPT_TIMEOUT_MS, static_cast<long>(requestTimeout.count()));
     setOption(h, CURLOPT_ACCEPT_ENCODING, "");  // whatever curl can decode; pages are large
     setOption(h, CURLOPT_ERRORBUFFER, errorText_);
     setOption(h, CURLOPT_WRITEFUNCTION, &HttpSession::onBody);
+    setOption(h, CURLOPT_HEADERFUNCTION, &HttpSession::onHeader);
+    if (cancelled_) {
+        setOption(h, CURLOPT_XFERINFOFUNCTION, &HttpSession::onProgress);
+        setOption(h, CURLOPT_XFERINFODATA, static_cast<void*>(this));
+        setOption(h, CURLOPT_NOPROGRESS, 0L);
+    }
 }
 
 std::size_t HttpSession::onBody(char* data, std::size_t size, std::size_t count, void* answer) {
@@ -39,19 +47,50 @@ std::size_t HttpSession::onBody(char* data, std::size_t size, std::size_t count,
     return size * count;
 }
 
-HttpAnswer HttpSession::get(const std::string& url, std::string_view endpoint) {
+std::size_t HttpSession::onHeader(char* data, std::size_t size, std::size_t count, void* answer) {
+    auto& a = *static_cast<HttpAnswer*>(answer);
+    const std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {  // each answer (a 100 Continue comes first) starts afresh
+        a.contentType.clear();
+        a.rateLimitReset.clear();
+    } else if (const auto type = headerValue(line, "content-type"); !type.empty()) {
+        a.contentType = type;
+    } else if (const auto reset = headerValue(line, "x-rate-limit-reset"); !reset.empty()) {
+        a.rateLimitReset = reset;
+    }
+    return size * count;
+}
+
+int HttpSession::onProgress(void* session, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<HttpSession*>(session)->cancelled_() ? 1 : 0;
+}
+
+HttpAnswer HttpSession::send(const HttpRequest& request, std::string_view endpoint) {
     CurlHeaders headers;
-    headers.add("Authorization: " + signer_.header("GET", url));
+    if (!request.authorization.empty())
+        headers.add("Authorization: " + request.authorization);
+    if (!request.contentType.empty())
+        headers.add("Content-Type: " + request.contentType);
+    headers.add("Expect:");  // no 100 Continue round trip before a body
     headers_ = std::move(headers);
 
     HttpAnswer answer;
     CURL* h = easy_.get();
-    setOption(h, CURLOPT_URL, url.c_str());
+    setOption(h, CURLOPT_URL, request.url.c_str());
+    if (request.method == "POST") {
+        setOption(h, CURLOPT_POST, 1L);
+        setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        setOption(h, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+    } else {
+        setOption(h, CURLOPT_HTTPGET, 1L);
+    }
     setOption(h, CURLOPT_HTTPHEADER, headers_.get());
     setOption(h, CURLOPT_WRITEDATA, &answer);
+    setOption(h, CURLOPT_HEADERDATA, &answer);
     errorText_[0] = '\0';
     const CURLcode rc = curl_easy_perform(h);
     setOption(h, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+    setOption(h, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
     if (rc != CURLE_OK) {
         const std::string detail = errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(rc);
         throw transportError(endpoint, detail);

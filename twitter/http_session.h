@@ -1,44 +1,51 @@
 #pragma once
 
-// Signed GET requests over one libcurl easy handle, so that successive requests reuse one
-// connection. TLS peer and host verification are always on.
+// Requests over one libcurl easy handle, so that successive requests reuse one connection.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "twitter/curl_handles.h"
-#include "twitter/oauth.h"
+#include "twitter/transfer.h"
 
 namespace twitter {
+
+struct HttpRequest {
+    std::string method = "GET";  // GET or POST
+    std::string url;             // with its query
+    std::string authorization;   // the Authorization header's value; empty: none
+    std::string contentType;     // of the body; empty: no body
+    std::string body;
+};
 
 struct HttpAnswer {
     long status = 0;
     std::string body;
-};
-
-struct HttpSessionOptions {
-    std::string caFile;  // extra CA file to trust; empty: the system store
-    std::chrono::milliseconds connectTimeout{10000};
-    std::chrono::milliseconds requestTimeout{30000};
+    std::string contentType;     // the answer's Content-Type, as sent
+    std::string rateLimitReset;  // x-rate-limit-reset (Unix seconds), when sent
 };
 
 class HttpSession {
   public:
-    HttpSession(Signer signer, HttpSessionOptions options);
+    // `cancelled`, when given, is asked while a request runs; once it holds the request ends
+    // (as a transport failure) within about a second.
+    HttpSession(ServiceOptions options, std::chrono::milliseconds requestTimeout,
+                std::function<bool()> cancelled = {});
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
-    // GET url (with its query), signed with a fresh nonce. Any answer is returned; no answer
-    // throws ApiError (Transport) naming `endpoint`.
-    HttpAnswer get(const std::string& url, std::string_view endpoint);
+    // Sends the request. Any answer is returned; no answer throws ApiError (Transport) naming
+    // `endpoint`.
+    HttpAnswer send(const HttpRequest& request, std::string_view endpoint);
 
   private:
     static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* answer);
+    static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* answer);
+    static int onProgress(void* session, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
-    Signer signer_;
-    HttpSessionOptions options_;
-    std::string agent_;
+    std::function<bool()> cancelled_;
     // Declared before the handle, so they outlive it: curl keeps pointers to both.
     char errorText_[CURL_ERROR_SIZE] = {};
     CurlHeaders headers_;  // the current request's

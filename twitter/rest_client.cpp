@@ -5,8 +5,8 @@
 #include <deque>
 #include <stdexcept>
 
+#include "twitter/api_error.h"
 #include "twitter/decimal_id.h"
-#include "twitter/errors.h"
 #include "twitter/http_session.h"
 #include "twitter/json_scan.h"
 #include "twitter/oauth.h"
@@ -19,8 +19,12 @@ constexpr std::string_view kShow = "users/show";
 constexpr std::string_view kTimeline = "statuses/user_timeline";
 
 // The body of a 200 answer; anything else throws.
-std::string fetchOk(HttpSession& session, const std::string& url, std::string_view endpoint) {
-    HttpAnswer answer = session.get(url, endpoint);
+std::string fetchOk(HttpSession& session, const Signer& signer, const std::string& url,
+                    std::string_view endpoint) {
+    HttpRequest request;
+    request.url = url;
+    request.authorization = signer.header("GET", url);
+    HttpAnswer answer = session.send(request, endpoint);
     if (answer.status != 200)
         throw httpError(endpoint, answer.status, answer.body);
     return std::move(answer.body);
@@ -30,16 +34,16 @@ std::string fetchOk(HttpSession& session, const std::string& url, std::string_vi
 
 struct RestClient::Impl {
     RestOptions options;
+    Signer signer;
     HttpSession session;
 
     Impl(const Auth& auth, RestOptions o)
-        : options(std::move(o))
-        , session(Signer(auth), HttpSessionOptions{options.caFile, options.connectTimeout,
-                                                   options.requestTimeout}) {}
+        : options(std::move(o)), signer(auth), session(options, options.requestTimeout) {}
 };
 
 struct TimelineCursor::State {
     HttpSession* session = nullptr;  // the client's, not owned: the cursor must not outlive it
+    const Signer* signer = nullptr;  // the client's too
     std::string baseUrl;
     std::string screenName;
     std::string maxId;  // empty before the first page
@@ -53,7 +57,7 @@ struct TimelineCursor::State {
             "&count=200";
         if (!maxId.empty())
             url += "&max_id=" + maxId;
-        const std::string body = fetchOk(*session, url, kTimeline);
+        const std::string body = fetchOk(*session, *signer, url, kTimeline);
         std::vector<std::string_view> elements;
         try {
             elements = splitJsonArray(body);
@@ -102,7 +106,7 @@ RestClient::~RestClient() = default;
 
 User RestClient::getUser(std::string_view screenName) {
     const std::string body = fetchOk(
-        impl_->session,
+        impl_->session, impl_->signer,
         impl_->options.baseUrl + "/1.1/users/show.json?screen_name=" + percentEncode(screenName),
         kShow);
     // A lone surrogate in some other member (the latest status's cut text) must not cost us the
@@ -122,6 +126,7 @@ User RestClient::getUser(std::string_view screenName) {
 TimelineCursor RestClient::userTimeline(std::string_view screenName) {
     auto state = std::make_unique<TimelineCursor::State>();
     state->session = &impl_->session;
+    state->signer = &impl_->signer;
     state->baseUrl = impl_->options.baseUrl;
     state->screenName = std::string(screenName);
     return TimelineCursor(std::move(state));

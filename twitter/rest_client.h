@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "twitter/auth.h"
+#include "twitter/transfer.h"
 
 namespace twitter {
 
@@ -18,10 +19,8 @@ struct User {
     std::int64_t followers_count = 0;
 };
 
-struct RestOptions {
+struct RestOptions : ServiceOptions {
     std::string baseUrl = "https://api.twitter.com";
-    std::string caFile;  // extra CA file to trust (tests); empty: the system store
-    std::chrono::milliseconds connectTimeout = std::chrono::seconds(10);
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
 };
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "twitter/errors.h"
+#include "twitter/api_error.h"
 
 namespace twitter {
 

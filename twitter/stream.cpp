@@ -102,15 +102,20 @@ bool StreamWorker::sleepFor(milliseconds wait) {
 
 void StreamWorker::run(const std::string& track) {
     currentWorker = this;
-    const ConnectionRequest request{options_.baseUrl, track, options_.caFile,
-                                    options_.stallTimeout};
+    ConnectionRequest request;
+    request.method = "POST";
+    request.url = options_.baseUrl + "/1.1/statuses/filter.json";
+    request.formBody = "track=" + percentEncode(track);
+    request.transfer = options_;
+    request.stallTimeout = options_.stallTimeout;
     const std::function<bool()> stopped = [this] { return stopRequested(); };
     const MessageFramer::Handler onMessage = [this](std::string_view m) { return deliver(m); };
     ReconnectPolicy policy;
     while (!stopRequested()) {
         Outcome outcome;
         try {
-            outcome = readConnection(multi_, signer_, request, stopped, onMessage);
+            request.authorization = signer_.header("POST", request.url, {{"track", track}});
+            outcome = readConnection(multi_, request, stopped, onMessage);
         } catch (const std::exception& e) {
             // Not the service's doing (libcurl refused an option, memory ran out): a retry
             // would fail the same way.
@@ -129,6 +134,7 @@ void StreamWorker::run(const std::string& track) {
                 wait = policy.dropped();
                 break;
             case Outcome::Kind::HttpError:
+            case Outcome::Kind::Final:
                 wait = policy.httpError(outcome.status);
                 break;
             case Outcome::Kind::NetworkError:

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "twitter/auth.h"
+#include "twitter/transfer.h"
 
 namespace twitter {
 
@@ -25,10 +26,10 @@ class StreamListener {
     virtual std::optional<bool> on_data(std::string_view raw) = 0;
 };
 
-struct StreamOptions {
+struct StreamOptions : ServiceOptions {
+    StreamOptions() { connectTimeout = std::chrono::seconds(30); }
+
     std::string baseUrl = "https://stream.twitter.com";
-    // Extra CA file to trust (tests with a self-signed loopback server); empty: system store.
-    std::string caFile;
     // How long the stream waits with no bytes at all before it treats the connection as dropped.
     std::chrono::milliseconds stallTimeout = std::chrono::seconds(90);
     // Sleeps between reconnects. Called on the stream's thread; must return early (false) once

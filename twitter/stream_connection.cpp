@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "twitter/reconnect_policy.h"
+
 namespace twitter {
 
 namespace {
@@ -16,7 +18,6 @@ using Outcome = ConnectionOutcome;
 // A large read buffer: at full speed many messages arrive between two polls, and every read
 // costs a pass through libcurl and a callback.
 constexpr long readBufferBytes = 512L * 1024;
-constexpr long connectTimeoutMs = 30'000;
 // Enough of an error answer's body to say what it was.
 constexpr std::size_t errorBodyBytes = 300;
 
@@ -35,12 +36,6 @@ std::string oneLine(std::string_view text) {
     return line;
 }
 
-template <typename Value>
-void setOption(CURL* easy, CURLoption option, Value value) {
-    if (curl_easy_setopt(easy, option, value) != CURLE_OK)
-        throw std::runtime_error("curl_easy_setopt failed for option " + std::to_string(option));
-}
-
 // What the libcurl callbacks of one connection share with readConnection.
 struct Transfer {
     Transfer(const std::function<bool()>& stop, CURL* e, const MessageFramer::Handler& onMessage)
@@ -53,6 +48,7 @@ struct Transfer {
     long status = 0;  // known from the first body byte on
     std::string statusLine;
     std::string errorBody;
+    std::string contentType;
     bool receivedData = false;
     bool oversized = false;  // a message grew past MessageFramer::kMaxMessageBytes
 };
@@ -67,6 +63,11 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
         t.statusLine = oneLine(line);
         t.status = 0;
         t.errorBody.clear();
+        t.contentType.clear();
+    } else if (line.size() > 13 && (line[0] == 'C' || line[0] == 'c') &&
+               (line.substr(1, 12) == "ontent-Type:" || line.substr(1, 12) == "ontent-type:")) {
+        t.contentType = oneLine(line.substr(13));
+        t.contentType.erase(0, t.contentType.find_first_not_of(' '));
     }
     return bytes;
 }
@@ -104,36 +105,70 @@ Outcome failure(Outcome::Kind kind, std::string what) {
 
 }  // namespace
 
-ConnectionOutcome readConnection(const CurlMulti& multi, const Signer& signer,
-                                 const ConnectionRequest& request,
+ConnectionOutcome classifyConnection(const ConnectionEnd& end) {
+    const std::string stallText = "no data for " + describeWait(end.stallTimeout);
+    Outcome outcome;
+    outcome.status = end.status;
+    outcome.receivedData = end.receivedData;
+    if (end.oversized) {
+        // Not a message of the service: back off as from a network fault, so that a peer that
+        // keeps sending such bytes is not asked again at once.
+        outcome.kind = Outcome::Kind::NetworkError;
+        outcome.what = "a message ran past " +
+                       std::to_string(MessageFramer::kMaxMessageBytes / (1024 * 1024)) +
+                       " MB without a line end; the connection was dropped";
+    } else if (end.status == 200) {
+        // Whatever the framer holds is a message cut off by the drop: it goes with the framer.
+        outcome.kind = Outcome::Kind::Dropped;
+        outcome.what = "the connection dropped: " + (end.stalled ? stallText
+                                                     : !end.transferFailed
+                                                         ? std::string("the service ended it")
+                                                         : end.errorDetail);
+    } else if (end.status != 0) {
+        outcome.kind =
+            ReconnectPolicy::isFinal(end.status) ? Outcome::Kind::Final : Outcome::Kind::HttpError;
+        outcome.errorBody = end.errorBody;
+        outcome.contentType = end.contentType;
+        // The body says why (a 420's is plain text); the reason phrase only when it is empty.
+        outcome.what = "the service answered HTTP " + std::to_string(end.status);
+        if (const std::string text = oneLine(end.errorBody); !text.empty())
+            outcome.what += ": " + text;
+        else if (const std::size_t sp = end.statusLine.find(' ', end.statusLine.find(' ') + 1);
+                 sp != std::string::npos) {
+            outcome.what += ' ';
+            outcome.what.append(end.statusLine, sp + 1);
+        }
+    } else {
+        outcome.kind = Outcome::Kind::NetworkError;
+        outcome.what = "no answer from the service: " + (end.stalled ? stallText : end.errorDetail);
+    }
+    return outcome;
+}
+
+ConnectionOutcome readConnection(const CurlMulti& multi, const ConnectionRequest& request,
                                  const std::function<bool()>& stopRequested,
                                  const MessageFramer::Handler& onMessage) {
-    const std::string url = request.baseUrl + "/1.1/statuses/filter.json";
-    const std::string body = "track=" + percentEncode(request.track);
-    const std::string agent = userAgent();
     CurlHeaders headers;
-    headers.add("Authorization: " + signer.header("POST", url, {{"track", request.track}}));
-    headers.add("Content-Type: application/x-www-form-urlencoded");
+    headers.add("Authorization: " + request.authorization);
+    if (request.method == "POST")
+        headers.add("Content-Type: application/x-www-form-urlencoded");
     headers.add("Expect:");  // no 100 Continue round trip before the body
 
     CurlEasy easy;
     CURL* h = easy.get();
     Transfer t(stopRequested, h, onMessage);
     char errorText[CURL_ERROR_SIZE] = {};
-    setOption(h, CURLOPT_URL, url.c_str());
-    setOption(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    setOption(h, CURLOPT_POST, 1L);
-    setOption(h, CURLOPT_POSTFIELDS, body.c_str());
-    setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    setUpTransfer(h, request.transfer);
+    setOption(h, CURLOPT_URL, request.url.c_str());
+    if (request.method == "POST") {
+        setOption(h, CURLOPT_POST, 1L);
+        setOption(h, CURLOPT_POSTFIELDS, request.formBody.c_str());
+        setOption(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.formBody.size()));
+    } else {
+        setOption(h, CURLOPT_HTTPGET, 1L);
+    }
     setOption(h, CURLOPT_HTTPHEADER, headers.get());
-    setOption(h, CURLOPT_USERAGENT, agent.c_str());
     setOption(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    setOption(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    setOption(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!request.caFile.empty())
-        setOption(h, CURLOPT_CAINFO, request.caFile.c_str());
-    setOption(h, CURLOPT_NOSIGNAL, 1L);
-    setOption(h, CURLOPT_CONNECTTIMEOUT_MS, connectTimeoutMs);
     setOption(h, CURLOPT_TCP_KEEPALIVE, 1L);
     setOption(h, CURLOPT_BUFFERSIZE, readBufferBytes);
     setOption(h, CURLOPT_ERRORBUFFER, errorText);
@@ -175,42 +210,18 @@ ConnectionOutcome readConnection(const CurlMulti& multi, const Signer& signer,
         if (msg->msg == CURLMSG_DONE)
             result = msg->data.result;
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    const std::string stallText = "no data for " + describeWait(request.stallTimeout);
-    const std::string errorDetail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-
-    Outcome outcome;
-    outcome.status = status;
-    outcome.receivedData = t.receivedData;
-    if (t.oversized) {
-        // Not a message of the service: back off as from a network fault, so that a peer that
-        // keeps sending such bytes is not asked again at once.
-        outcome.kind = Outcome::Kind::NetworkError;
-        outcome.what = "a message ran past " +
-                       std::to_string(MessageFramer::kMaxMessageBytes / (1024 * 1024)) +
-                       " MB without a line end; the connection was dropped";
-    } else if (status == 200) {
-        // Whatever the framer holds is a message cut off by the drop: it goes with the framer.
-        outcome.kind = Outcome::Kind::Dropped;
-        outcome.what =
-            "the connection dropped: " + (stalled              ? stallText
-                                          : result == CURLE_OK ? std::string("the service ended it")
-                                                               : errorDetail);
-    } else if (status != 0) {
-        outcome.kind = Outcome::Kind::HttpError;
-        // The body says why (a 420's is plain text); the reason phrase only when it is empty.
-        outcome.what = "the service answered HTTP " + std::to_string(status);
-        if (const std::string text = oneLine(t.errorBody); !text.empty())
-            outcome.what += ": " + text;
-        else if (const std::size_t sp = t.statusLine.find(' ', t.statusLine.find(' ') + 1);
-                 sp != std::string::npos)
-            outcome.what += " " + t.statusLine.substr(sp + 1);
-    } else {
-        outcome.kind = Outcome::Kind::NetworkError;
-        outcome.what = "no answer from the service: " + (stalled ? stallText : errorDetail);
-    }
-    return outcome;
+    ConnectionEnd end;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &end.status);
+    end.stalled = stalled;
+    end.oversized = t.oversized;
+    end.transferFailed = result != CURLE_OK;
+    end.errorDetail = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
+    end.statusLine = t.statusLine;
+    end.errorBody = t.errorBody;
+    end.contentType = t.contentType;
+    end.receivedData = t.receivedData;
+    end.stallTimeout = request.stallTimeout;
+    return classifyConnection(end);
 }
 
 std::string describeWait(milliseconds wait) {

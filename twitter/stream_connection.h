@@ -1,7 +1,7 @@
 #pragma once
 
-// One connection of the filtered stream: the signed POST /1.1/statuses/filter.json, read until
-// it ends, stalls or is stopped. Whether and when to connect again is the caller's business.
+// One connection of a stream: one long-lived request, read until it ends, stalls or is stopped.
+// Whether and when to connect again is the caller's business.
 
 #include <chrono>
 #include <functional>
@@ -9,15 +9,17 @@
 
 #include "twitter/curl_handles.h"
 #include "twitter/message_framer.h"
-#include "twitter/oauth.h"
+#include "twitter/transfer.h"
 
 namespace twitter {
 
 struct ConnectionRequest {
-    std::string baseUrl;
-    std::string track;   // phrases joined by ',', as typed
-    std::string caFile;  // empty: the system's store
-    std::chrono::milliseconds stallTimeout;
+    std::string method = "GET";  // GET or POST
+    std::string url;             // with its query
+    std::string authorization;   // the Authorization header's value
+    std::string formBody;        // POST only: an application/x-www-form-urlencoded body
+    ServiceOptions transfer;
+    std::chrono::milliseconds stallTimeout{90'000};
 };
 
 // How one connection ended.
@@ -26,21 +28,41 @@ struct ConnectionOutcome {
         Stopped,       // stopRequested() turned true
         Dropped,       // a 200 answer ended, broke off or stalled
         NetworkError,  // no answer: DNS, connect, TLS, reset or stall before the status line
-        HttpError,     // an answer other than 200
+        HttpError,     // an answer other than 200 that a later attempt may get past
+        Final,         // an answer other than 200 that no retry can mend (ReconnectPolicy::isFinal)
     };
     Kind kind = Kind::Stopped;
     long status = 0;            // the answer's HTTP status; 0 when there was none
     std::string what;           // what happened, for a line on standard error; no credential
     bool receivedData = false;  // a 200 answer's body brought bytes (keep-alives count)
+    std::string errorBody;      // the start of an error answer's body, as sent
+    std::string contentType;    // an error answer's Content-Type, as sent
 };
+
+// What the reader saw when a connection's transfer ended, before it was judged.
+struct ConnectionEnd {
+    long status = 0;              // 0: no status line came
+    bool stalled = false;         // no byte for stallTimeout
+    bool oversized = false;       // a message grew past MessageFramer::kMaxMessageBytes
+    bool transferFailed = false;  // libcurl reported an error (reset, TLS, timeout, ...)
+    std::string errorDetail;      // libcurl's words for it
+    std::string statusLine;       // "HTTP/1.1 503 Service Unavailable"
+    std::string errorBody;        // the start of a non-200 answer's body
+    std::string contentType;
+    bool receivedData = false;
+    std::chrono::milliseconds stallTimeout{90'000};
+};
+
+// Judges a finished connection: drop, stall, network error, HTTP error or final refusal, with the
+// line that says so. Pure, so that every case is a row of a table test.
+ConnectionOutcome classifyConnection(const ConnectionEnd& end);
 
 // Reads one connection on `multi`, handing each complete message of a 200 answer to onMessage,
 // until the connection ends, no byte comes for stallTimeout, onMessage answers false, or
 // stopRequested() holds (checked whenever `multi` wakes, and curl_multi_wakeup wakes it). A
 // message cut off by the end is never handed on. Failures of the service or the network are
 // outcomes, not exceptions.
-ConnectionOutcome readConnection(const CurlMulti& multi, const Signer& signer,
-                                 const ConnectionRequest& request,
+ConnectionOutcome readConnection(const CurlMulti& multi, const ConnectionRequest& request,
                                  const std::function<bool()>& stopRequested,
                                  const MessageFramer::Handler& onMessage);
 

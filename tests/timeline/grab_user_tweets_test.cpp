@@ -23,7 +23,7 @@
 #include "stream/window_changes.h"
 #include "timeline/grab_user_tweets.h"
 #include "timeline_env.h"
-#include "twitter/errors.h"
+#include "twitter/api_error.h"
 
 namespace pelloran::test {
 namespace {

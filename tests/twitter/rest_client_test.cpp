@@ -8,7 +8,7 @@
 
 #include "support/fake_service.h"
 #include "twitter/curl_handles.h"
-#include "twitter/errors.h"
+#include "twitter/api_error.h"
 
 namespace {
 
