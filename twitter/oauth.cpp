@@ -147,6 +147,10 @@ std::string signatureBaseString(std::string_view method, std::string_view baseUr
            percentEncode(normalized);
 }
 
+std::string base64Encode(std::string_view bytes) {
+    return base64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
 std::string hmacSha1Base64(std::string_view key, std::string_view data) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;

@@ -36,6 +36,9 @@ std::string encodeQuery(const std::vector<Param>& params);
 std::string signatureBaseString(std::string_view method, std::string_view baseUrl,
                                 const std::vector<Param>& params);
 
+// Standard base64 (with '=' padding) of the bytes.
+std::string base64Encode(std::string_view bytes);
+
 // base64(HMAC-SHA1(key, data)).
 std::string hmacSha1Base64(std::string_view key, std::string_view data);
 

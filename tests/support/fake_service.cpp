@@ -49,6 +49,11 @@ void serviceError(httplib::Response& res, int status) {
         case 503:
             res.set_content(errorsBody(130, "Over capacity"), "application/json");
             break;
+        case 403:
+            res.set_content(errorsBody(64, "Your account is suspended and is not permitted to "
+                                           "access this feature"),
+                            "application/json");
+            break;
         case 404:
             res.set_content(errorsBody(34, "Sorry, that page does not exist."), "application/json");
             break;

@@ -1,0 +1,94 @@
+#include "twitter/service_context.h"
+
+#include <openssl/rand.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+#include "twitter/http_session.h"
+#include "twitter/oauth.h"
+#include "twitter/problem.h"
+#include "twitter/service_error.h"
+#include "twitter/shared_stream.h"
+
+namespace twitter {
+namespace {
+
+std::string randomTag() {
+    unsigned char bytes[6] = {};
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw std::runtime_error("no random bytes for the rule tag");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string tag = "pelloran:";
+    for (unsigned char b : bytes) {
+        tag += kHex[b >> 4];
+        tag += kHex[b & 0xF];
+    }
+    return tag;
+}
+
+}  // namespace
+
+ServiceContext::ServiceContext()
+    : ruleTag_(randomTag()), sharedStream_(std::make_unique<SharedStream>(*this)) {}
+
+ServiceContext::~ServiceContext() = default;
+
+const std::shared_ptr<ServiceContext>& ServiceContext::process() {
+    static const auto* const context =
+        new std::shared_ptr<ServiceContext>(std::make_shared<ServiceContext>());
+    return *context;
+}
+
+ServiceContext& contextOf(const std::shared_ptr<ServiceContext>& context) {
+    return context ? *context : *ServiceContext::process();
+}
+
+bool ServiceContext::usesV2(Family family) const {
+    return (family == Family::Stream ? streamV2_ : restV2_).load(std::memory_order_acquire);
+}
+
+void ServiceContext::switchToV2(Family family, const std::string& reason) {
+    std::atomic<bool>& flag = family == Family::Stream ? streamV2_ : restV2_;
+    if (flag.exchange(true, std::memory_order_acq_rel))
+        return;
+    std::fprintf(stderr,
+                 "twitter: the service refused the v1.1 %s (%s); using API v2 from now on\n",
+                 family == Family::Stream ? "filtered stream" : "REST endpoints", reason.c_str());
+}
+
+std::string ServiceContext::bearerToken(const Auth& auth, const std::string& v2BaseUrl,
+                                        const ServiceOptions& transfer,
+                                        const std::function<bool()>& cancelled,
+                                        const std::string& refused) {
+    std::lock_guard lock(tokenMutex_);
+    if (!token_.empty() && tokenKey_ == auth.consumerKey() && token_ != refused)
+        return token_;
+    HttpSession session(transfer, std::chrono::seconds(30), cancelled);
+    HttpRequest request;
+    request.method = "POST";
+    request.url = v2BaseUrl + "/oauth2/token";
+    request.authorization = "Basic " + base64Encode(percentEncode(auth.consumerKey()) + ":" +
+                                                    percentEncode(auth.consumerSecret()));
+    request.contentType = "application/x-www-form-urlencoded;charset=UTF-8";
+    request.body = "grant_type=client_credentials";
+    ++tokenFetches_;
+    const HttpAnswer answer = session.send(request, kTokenEndpoint);
+    if (answer.status != 200)
+        throw httpError(kTokenEndpoint, answer.status, answer.body);
+    const auto json = nlohmann::json::parse(answer.body, nullptr, false);
+    if (!json.is_object() || json.value("token_type", "") != "bearer" ||
+        !json.contains("access_token") || !json["access_token"].is_string() ||
+        json["access_token"].get<std::string>().empty())
+        throw parseError(kTokenEndpoint, "no bearer token in the answer");
+    // Used exactly as received: it holds %-escapes that are part of it.
+    token_ = json["access_token"].get<std::string>();
+    tokenKey_ = auth.consumerKey();
+    return token_;
+}
+
+SharedStream& ServiceContext::sharedStream() {
+    return *sharedStream_;
+}
+
+}  // namespace twitter

@@ -1,0 +1,113 @@
+#pragma once
+
+// The app's one connection to the v2 filtered stream. The service allows one connection per app
+// and filters it by the app's rules, so every Stream of the process owns one rule on this one
+// connection: the first to subscribe opens it, each post goes to the subscribers whose rule it
+// matched, and the last to leave closes it. Rules are the app's and outlive a connection, so the
+// ones this process adds are deleted again when their last subscriber leaves, and those that an
+// earlier process of ours left behind (by their tag) are deleted before the first rule is added.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "twitter/auth.h"
+#include "twitter/curl_handles.h"
+#include "twitter/stream.h"
+
+namespace twitter {
+
+class ServiceContext;
+
+// One Stream's end of the shared connection. Both calls come on the connection's thread.
+class SharedStreamSubscriber {
+  public:
+    virtual ~SharedStreamSubscriber() = default;
+    // A post that its rule matched, in the v1.1 shape (see v2_post.h).
+    virtual void deliver(std::string_view message) = 0;
+    // The connection ended for good; `why` is for a person and holds no credential.
+    virtual void gaveUp(const std::string& why) = 0;
+};
+
+// The service would not take a rule (invalid, over the cap, an access level without the
+// stream); what() is the service's title and detail.
+class RuleRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class SharedStream {
+  public:
+    explicit SharedStream(ServiceContext& context);
+    ~SharedStream();  // closes the connection and waits for its thread
+    SharedStream(const SharedStream&) = delete;
+    SharedStream& operator=(const SharedStream&) = delete;
+
+    // Adds the rule `value` (or reuses the same rule when the service already has it) and hands
+    // the posts it matches to `subscriber` from then on, opening the connection if none is open.
+    // Returns the rule's id. Makes its requests on the calling thread. Throws RuleRefused, or
+    // ApiError when the service cannot be reached.
+    std::string subscribe(const Auth& auth, const StreamOptions& options, const std::string& value,
+                          std::shared_ptr<SharedStreamSubscriber> subscriber,
+                          const std::function<bool()>& cancelled);
+
+    // Hands `subscriber` nothing more; deletes the rule when no other subscriber uses it and this
+    // process added it; closes the connection when nobody is left. Requests on the calling thread;
+    // a failure to delete is reported on standard error, not thrown.
+    void unsubscribe(const std::string& ruleId, const SharedStreamSubscriber* subscriber,
+                     const std::function<bool()>& cancelled);
+
+    // True while the connection's thread runs (tests).
+    bool connected() const;
+
+  private:
+    struct Subscription {
+        std::string ruleId;
+        std::shared_ptr<SharedStreamSubscriber> subscriber;
+    };
+    struct RuleUse {
+        int users = 0;
+        bool ours = false;  // added by this process, so deleted by it
+    };
+
+    void run();
+    // Connects and reconnects until nobody is subscribed; the reason when it gave up for good.
+    std::string connectWhileSubscribed();
+    bool shouldEnd() const;
+    void dispatch(std::string_view raw);
+    void giveUp(const std::string& why);
+    bool sleepFor(std::chrono::milliseconds wait);
+    std::string rulesRequest(const std::string& method, const std::string& body,
+                             const std::function<bool()>& cancelled, long* status = nullptr);
+    void deleteStaleRules(const std::function<bool()>& cancelled);
+    void deleteRules(const std::vector<std::string>& ids, const std::function<bool()>& cancelled);
+
+    ServiceContext& context_;
+
+    std::mutex rulesMutex_;  // one rule request at a time; held across each change of rules_
+    bool staleDeleted_ = false;
+    std::map<std::string, RuleUse> rules_;
+
+    mutable std::mutex mutex_;  // guards what follows
+    std::condition_variable changed_;
+    std::vector<Subscription> subscriptions_;
+    Auth auth_{"", ""};
+    StreamOptions options_;
+    bool threadRunning_ = false;
+
+    std::atomic<std::size_t> subscriberCount_{0};
+    std::atomic<bool> closing_{false};  // the destructor runs
+    std::mutex threadMutex_;            // starts and joins of thread_
+    std::thread thread_;
+    CurlMulti multi_;  // the connection's; curl_multi_wakeup ends its waits
+};
+
+}  // namespace twitter
