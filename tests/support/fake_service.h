@@ -3,7 +3,10 @@
 // A local fake of the service for tests and benchmarks: real HTTP (or HTTPS) on 127.0.0.1 and a
 // free port, started by the constructor and stopped by the destructor. It checks the OAuth 1.0a
 // signature of every request and answers like the service: the filtered stream (scripted per
-// connection, with faults), users/show and a paged user_timeline.
+// connection, with faults), users/show and a paged user_timeline; and API v2: the bearer token,
+// the filtered stream with its rules (bearer only, one connection at a time), the user lookup by
+// username and a user's posts (OAuth 1.0a), with the v2 faults. In refusing mode v1.1 answers as
+// today's service does.
 
 #include <chrono>
 #include <cstddef>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "support/fake_tweets.h"
+#include "support/fake_v2_json.h"
 #include "twitter/auth.h"
 
 namespace httplib {
@@ -40,8 +44,15 @@ struct StreamStep {
     std::size_t chunk = 0;
     std::size_t count = 0;
     std::chrono::milliseconds pause{0};
+    // Message and Flood over v2: a post rendered when the step plays, matching the rules whose
+    // value is one of matchValues (every rule when empty).
+    bool isPost = false;
+    Tweet post;
+    std::vector<std::string> matchValues;
 
     static StreamStep message(std::string text);
+    static StreamStep v2Post(Tweet tweet, std::vector<std::string> matchValues = {});
+    static StreamStep v2Flood(Tweet tweet, std::size_t count);
     static StreamStep keepAlive();
     static StreamStep drip(std::string text, std::size_t chunk, std::chrono::milliseconds pause);
     static StreamStep partial(std::string text, std::size_t bytes);
@@ -58,6 +69,7 @@ struct StreamPlan {
         Stall,  // stay open sending nothing at all until the fake stops
     };
     int status = 200;  // other than 200: the service's answer for that status, then close
+                       // (v2: 429 is TooManyConnections, 409 the no-rules problem)
     std::vector<StreamStep> steps;
     End end = End::Hold;
     std::chrono::milliseconds keepAliveEvery{100};
@@ -71,6 +83,15 @@ struct FakeTimeline {
     bool isProtected = false;     // 401 {"request":...,"error":"Not authorized."}
     int failOnPage = 0;           // the n-th request (from 1) for it answers 500; 0: never
     int stallOnPage = 0;          // the n-th request gets no answer until the fake stops
+    int rateLimitOnPage = 0;      // the n-th request answers 429 with x-rate-limit-reset
+    bool ignoresPaging = false;   // max_id and pagination_token are not looked at
+};
+
+// One rule of the v2 stream, as GET .../rules lists it.
+struct FakeRule {
+    std::string id;
+    std::string value;
+    std::string tag;
 };
 
 // One request the fake received (after its signature was checked, good or bad).
@@ -79,7 +100,8 @@ struct RequestRecord {
     std::string path;
     std::multimap<std::string, std::string> params;  // query and form, decoded
     std::string userAgent;
-    int remotePort = 0;  // distinct ports = distinct connections
+    std::string authorization;  // the Authorization header as sent
+    int remotePort = 0;         // distinct ports = distinct connections
     bool authorized = false;
 };
 
@@ -91,7 +113,16 @@ class FakeService {
         std::string certificateNames = "IP:127.0.0.1,DNS:localhost";
         twitter::Auth auth = fakeAuth();
         std::size_t threads = 32;  // long-lived streams each hold one
+        // How v1.1 answers: as it used to, or refusing as today's service does (the stream 403
+        // with an HTML page, users/show and user_timeline 403 with code 453), or 410 Gone.
+        enum class V11 { Serve, Refuse, Gone };
+        V11 v11 = V11::Serve;
+        V2TextStyle v2Text{};
+        int v2NotFoundStatus = 200;  // the status of a lookup of a user that does not exist
     };
+
+    // Why the fake refuses rules added from now on.
+    enum class RuleRefusal { None, Invalid, Cap, ClientForbidden };
 
     FakeService();
     explicit FakeService(Options options);
@@ -109,10 +140,24 @@ class FakeService {
     // `after`. Default: no plans, and every connection holds open with keep-alives.
     void setStreamPlans(std::vector<StreamPlan> plans, StreamPlan after = {});
 
-    void addUser(FakeUser user);  // users/show; looked up ignoring case, like the service
+    void addUser(FakeUser user);  // users/show and v2 by username, ignoring case, like the service
+    void setUserSuspended(const std::string& screenName);  // v2 lookup: a suspended account
     void setTimeline(const std::string& screenName, FakeTimeline timeline);
 
+    // The v2 stream: connection n follows plans[n] as for v1.1; no rule at all gets 409 and a
+    // second connection while one is open 429 TooManyConnections, whatever the plan says.
+    void setV2StreamPlans(std::vector<StreamPlan> plans, StreamPlan after = {});
+    void addRule(const std::string& value, const std::string& tag);  // as another client would
+    void refuseRules(RuleRefusal why);
+    // The token handed out so far is refused (401) from now on; the next fetch gets a new one.
+    void revokeBearerToken();
+
     // What the fake saw. All are safe to call while requests run.
+    std::size_t v2StreamConnections() const;  // bearer GET /2/tweets/search/stream requests
+    std::size_t activeV2Streams() const;
+    std::size_t tokenRequests() const;  // POST /oauth2/token with the right Basic credentials
+    std::vector<FakeRule> rules() const;
+    std::vector<std::string> deletedRules() const;  // ids, in the order they were deleted
     std::size_t streamConnections() const;          // signed filter.json requests
     std::size_t activeStreams() const;              // stream responses still being written
     std::vector<std::string> trackPhrases() const;  // track of each signed filter.json request
