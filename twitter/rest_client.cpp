@@ -10,54 +10,185 @@
 #include "twitter/http_session.h"
 #include "twitter/json_scan.h"
 #include "twitter/oauth.h"
+#include "twitter/problem.h"
+#include "twitter/service_context.h"
 #include "twitter/service_error.h"
+#include "twitter/v2_post.h"
 
 namespace twitter {
 namespace {
 
 constexpr std::string_view kShow = "users/show";
 constexpr std::string_view kTimeline = "statuses/user_timeline";
+constexpr std::string_view kUserByName = "users/by/username";
+constexpr std::string_view kUserTweets = "users/tweets";
+// The service serves a user's most recent 3,200 posts and no more, over either API.
+constexpr std::size_t kTimelineCap = 3200;
+
+// The service's answer that it no longer serves this v1.1 endpoint to us.
+bool refusesV11(const ApiError& e) {
+    return e.kind() == ApiError::Kind::Http && (e.httpStatus() == 410 || e.serviceCode() == 453);
+}
+
+HttpAnswer signedGet(HttpSession& session, const Signer& signer, const std::string& url,
+                     std::string_view endpoint) {
+    HttpRequest request;
+    request.url = url;
+    request.authorization = signer.header("GET", url);
+    return session.send(request, endpoint);
+}
 
 // The body of a 200 answer; anything else throws.
 std::string fetchOk(HttpSession& session, const Signer& signer, const std::string& url,
                     std::string_view endpoint) {
-    HttpRequest request;
-    request.url = url;
-    request.authorization = signer.header("GET", url);
-    HttpAnswer answer = session.send(request, endpoint);
+    HttpAnswer answer = signedGet(session, signer, url, endpoint);
     if (answer.status != 200)
         throw httpError(endpoint, answer.status, answer.body);
     return std::move(answer.body);
+}
+
+// The raw value of member `key` of a JSON object's top level, or empty.
+std::string_view memberOf(std::string_view object, std::string_view key) {
+    std::string_view found;
+    forEachMember(object, [&](std::string_view name, std::string_view value) {
+        if (name == key && found.empty())
+            found = value;
+    });
+    return found;
 }
 
 }  // namespace
 
 struct RestClient::Impl {
     RestOptions options;
+    ServiceContext& context;
     Signer signer;
     HttpSession session;
+    std::string v2Name;  // the name last looked up over v2, and its user's id
+    std::string v2Id;
 
     Impl(const Auth& auth, RestOptions o)
-        : options(std::move(o)), signer(auth), session(options, options.requestTimeout) {}
+        : options(std::move(o))
+        , context(contextOf(options.context))
+        , signer(auth)
+        , session(options, options.requestTimeout) {}
+
+    bool usesV2() const { return context.usesV2(ServiceContext::Family::Rest); }
+
+    void switchToV2(const ApiError& refusal) {
+        context.switchToV2(ServiceContext::Family::Rest, refusal.what());
+    }
+
+    User getUserV11(std::string_view screenName) {
+        const std::string body = fetchOk(
+            session, signer,
+            options.baseUrl + "/1.1/users/show.json?screen_name=" + percentEncode(screenName),
+            kShow);
+        // A lone surrogate in some other member (the latest status's cut text) must not cost us
+        // the two members we need, so such escapes become U+FFFD before the strict parse.
+        const auto json = nlohmann::json::parse(replaceLoneSurrogates(body), nullptr, false);
+        if (!json.is_object())
+            throw parseError(kShow, "not a JSON object");
+        const auto name = json.find("screen_name");
+        const auto followers = json.find("followers_count");
+        if (name == json.end() || !name->is_string() || followers == json.end() ||
+            !followers->is_number_integer()) {
+            throw parseError(kShow, "no screen_name or followers_count");
+        }
+        return User{name->get<std::string>(), followers->get<std::int64_t>()};
+    }
+
+    // GET /2/users/by/username/<name as given>?user.fields=public_metrics. An answer with
+    // problems and no data is a failed lookup whatever its status.
+    User getUserV2(std::string_view screenName) {
+        const HttpAnswer answer =
+            signedGet(session, signer,
+                      options.v2BaseUrl + "/2/users/by/username/" + percentEncode(screenName) +
+                          "?user.fields=public_metrics",
+                      kUserByName);
+        const auto json = nlohmann::json::parse(replaceLoneSurrogates(answer.body), nullptr, false);
+        const bool data = json.is_object() && json.contains("data") && json["data"].is_object();
+        if (answer.status != 200 || !data)
+            throw problemError(kUserByName, answer.status, answer.body, answer.rateLimitReset);
+        const auto& user = json["data"];
+        const auto username = user.find("username");
+        const auto id = user.find("id");
+        const auto metrics = user.find("public_metrics");
+        if (username == user.end() || !username->is_string() || id == user.end() ||
+            !id->is_string() || metrics == user.end() || !metrics->is_object() ||
+            !metrics->contains("followers_count") ||
+            !(*metrics)["followers_count"].is_number_integer())
+            throw parseError(kUserByName, "no username, id or public_metrics.followers_count");
+        v2Name = std::string(screenName);
+        v2Id = id->get<std::string>();
+        return User{username->get<std::string>(),
+                    (*metrics)["followers_count"].get<std::int64_t>()};
+    }
+
+    const std::string& v2UserId(std::string_view screenName) {
+        if (v2Id.empty() || v2Name != screenName)
+            (void)getUserV2(screenName);
+        return v2Id;
+    }
 };
 
 struct TimelineCursor::State {
-    HttpSession* session = nullptr;  // the client's, not owned: the cursor must not outlive it
-    const Signer* signer = nullptr;  // the client's too
-    std::string baseUrl;
+    RestClient::Impl* client = nullptr;  // not owned: the cursor must not outlive the client
     std::string screenName;
-    std::string maxId;  // empty before the first page
+    bool v2 = false;
+    std::string maxId;      // v1.1: empty before the first page
+    std::string lowest;     // the lowest id seen so far
+    std::string nextToken;  // v2: empty before the first page
+    std::size_t fetched = 0;
     std::deque<std::string> pending;
     bool exhausted = false;
 
-    // Fetches the next page into `pending`; an empty page ends the walk.
     void fetchPage() {
+        if (!v2 && !client->usesV2()) {
+            try {
+                fetchV11Page();
+                return;
+            } catch (const ApiError& e) {
+                // A refusal after some statuses would start the walk again: not ours to mend.
+                if (!refusesV11(e) || fetched > 0)
+                    throw;
+                client->switchToV2(e);
+            }
+        }
+        v2 = true;
+        fetchV2Page();
+    }
+
+    // Takes one more status's id; throws when the page does not move below the ids seen so far
+    // (a service that ignores the paging would otherwise be asked for the same page for ever).
+    void moveBelow(std::string_view pageLowest, std::string_view endpoint) {
+        if (!lowest.empty() && !decimalIdLess(pageLowest, lowest))
+            throw parseError(endpoint,
+                             "a page that does not move below the lowest id seen so "
+                             "far; the walk would never end");
+        lowest = std::string(pageLowest);
+    }
+
+    // Counts a page's statuses against the cap; true when the walk has reached it.
+    bool capped() {
+        if (fetched + pending.size() >= kTimelineCap) {
+            pending.resize(kTimelineCap - fetched);
+            exhausted = true;
+        }
+        fetched += pending.size();
+        return exhausted;
+    }
+
+    // GET /1.1/statuses/user_timeline.json, count=200 and max_id = lowest id_str seen minus one,
+    // until an empty page.
+    void fetchV11Page() {
         std::string url =
-            baseUrl + "/1.1/statuses/user_timeline.json?screen_name=" + percentEncode(screenName) +
+            client->options.baseUrl +
+            "/1.1/statuses/user_timeline.json?screen_name=" + percentEncode(screenName) +
             "&count=200";
         if (!maxId.empty())
             url += "&max_id=" + maxId;
-        const std::string body = fetchOk(*session, *signer, url, kTimeline);
+        const std::string body = fetchOk(client->session, client->signer, url, kTimeline);
         std::vector<std::string_view> elements;
         try {
             elements = splitJsonArray(body);
@@ -68,17 +199,66 @@ struct TimelineCursor::State {
             exhausted = true;
             return;
         }
-        std::string lowest;
+        std::string pageLowest;
         for (const std::string_view element : elements) {
             const auto id = topLevelStringMember(element, "id_str");
-            if (id && isDecimalId(*id) && (lowest.empty() || decimalIdLess(*id, lowest)))
-                lowest = std::string(*id);
-            pending.emplace_back(element);
+            if (id && isDecimalId(*id) && (pageLowest.empty() || decimalIdLess(*id, pageLowest)))
+                pageLowest = std::string(*id);
         }
         // Without an id there is no next max_id, and asking again would loop for ever.
-        if (lowest.empty() || lowest == "0")
+        if (pageLowest.empty() || pageLowest == "0")
             throw parseError(kTimeline, "a page without a usable id_str");
-        maxId = decrementDecimalId(lowest);
+        moveBelow(pageLowest, kTimeline);
+        for (const std::string_view element : elements)
+            pending.emplace_back(element);
+        if (!capped())
+            maxId = decrementDecimalId(pageLowest);
+    }
+
+    // GET /2/users/<id>/tweets?max_results=100 with pagination_token = the last meta.next_token,
+    // until a page comes without one. Each post is handed on as {"id":..,"text":..} with the
+    // text escaped as v1.1 escapes it, so that statusText reads the same text from it.
+    void fetchV2Page() {
+        std::string url = client->options.v2BaseUrl + "/2/users/" + client->v2UserId(screenName) +
+                          "/tweets?max_results=100";
+        const std::string sent = nextToken;
+        if (!sent.empty())
+            url += "&pagination_token=" + percentEncode(sent);
+        const HttpAnswer answer = signedGet(client->session, client->signer, url, kUserTweets);
+        const std::string_view body = answer.body;
+        const std::string_view data = memberOf(body, "data");
+        if (answer.status != 200 || (data.empty() && !problemsOf(body).empty()))
+            throw problemError(kUserTweets, answer.status, answer.body, answer.rateLimitReset);
+        std::vector<std::string_view> posts;
+        if (!data.empty()) {
+            try {
+                posts = splitJsonArray(data);
+            } catch (const std::invalid_argument& e) {
+                throw parseError(kUserTweets, e.what());
+            }
+        }
+        std::string pageLowest;
+        for (const std::string_view post : posts) {
+            const auto id = topLevelStringMember(post, "id");
+            const auto text = topLevelStringMember(post, "text");
+            if (!id || !isDecimalId(*id) || !text)
+                throw parseError(kUserTweets, "a post without a decimal id or a text");
+            if (pageLowest.empty() || decimalIdLess(*id, pageLowest))
+                pageLowest = std::string(*id);
+            pending.push_back("{\"id\":\"" + std::string(*id) + "\",\"text\":\"" +
+                              v11Escaped(*text, true) + "\"}");
+        }
+        if (!pageLowest.empty())
+            moveBelow(pageLowest, kUserTweets);
+        nextToken.clear();
+        if (const auto token = topLevelStringMember(memberOf(body, "meta"), "next_token"))
+            nextToken = std::string(*token);
+        if (capped() || posts.empty() || nextToken.empty()) {
+            exhausted = true;
+            return;
+        }
+        if (nextToken == sent)
+            throw parseError(kUserTweets, "the same next_token again; the walk would never end");
     }
 };
 
@@ -105,29 +285,21 @@ RestClient::RestClient(const Auth& auth, RestOptions options)
 RestClient::~RestClient() = default;
 
 User RestClient::getUser(std::string_view screenName) {
-    const std::string body = fetchOk(
-        impl_->session, impl_->signer,
-        impl_->options.baseUrl + "/1.1/users/show.json?screen_name=" + percentEncode(screenName),
-        kShow);
-    // A lone surrogate in some other member (the latest status's cut text) must not cost us the
-    // two members we need, so such escapes become U+FFFD before the strict parse.
-    const auto json = nlohmann::json::parse(replaceLoneSurrogates(body), nullptr, false);
-    if (!json.is_object())
-        throw parseError(kShow, "not a JSON object");
-    const auto name = json.find("screen_name");
-    const auto followers = json.find("followers_count");
-    if (name == json.end() || !name->is_string() || followers == json.end() ||
-        !followers->is_number_integer()) {
-        throw parseError(kShow, "no screen_name or followers_count");
+    if (!impl_->usesV2()) {
+        try {
+            return impl_->getUserV11(screenName);
+        } catch (const ApiError& e) {
+            if (!refusesV11(e))
+                throw;
+            impl_->switchToV2(e);
+        }
     }
-    return User{name->get<std::string>(), followers->get<std::int64_t>()};
+    return impl_->getUserV2(screenName);
 }
 
 TimelineCursor RestClient::userTimeline(std::string_view screenName) {
     auto state = std::make_unique<TimelineCursor::State>();
-    state->session = &impl_->session;
-    state->signer = &impl_->signer;
-    state->baseUrl = impl_->options.baseUrl;
+    state->client = impl_.get();
     state->screenName = std::string(screenName);
     return TimelineCursor(std::move(state));
 }

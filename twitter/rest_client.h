@@ -26,8 +26,11 @@ struct RestOptions : ServiceOptions {
 
 class RestClient;
 
-// Walks GET /1.1/statuses/user_timeline.json page by page (count=200, max_id = lowest id_str
-// seen minus one) until an empty page, over the client's one connection.
+// Walks a user's timeline page by page over the client's one connection, up to the service's cap
+// of 3,200 statuses: GET /1.1/statuses/user_timeline.json (count=200, max_id = lowest id_str seen
+// minus one) until an empty page, or, once v1.1 is refused, GET /2/users/<id>/tweets
+// (max_results=100, pagination_token) until no next_token. A page that does not move below the
+// lowest id seen so far ends the walk with an ApiError (Parse).
 class TimelineCursor {
   public:
     TimelineCursor(TimelineCursor&&) noexcept;
@@ -54,14 +57,17 @@ class RestClient {
     RestClient(const RestClient&) = delete;
     RestClient& operator=(const RestClient&) = delete;
 
-    // GET /1.1/users/show.json?screen_name=<name exactly as given>. Throws ApiError.
+    // GET /1.1/users/show.json?screen_name=<name exactly as given>. Throws ApiError. When the
+    // service refuses v1.1 (code 453, or 410), this and every later request of the process goes
+    // to API v2 instead: GET /2/users/by/username/<name as given>?user.fields=public_metrics.
     User getUser(std::string_view screenName);
 
     // The timeline of screen_name, walked lazily; the cursor must not outlive the client.
     TimelineCursor userTimeline(std::string_view screenName);
 
+    struct Impl;  // also what a TimelineCursor walks with
+
   private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -3,7 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <string>
+
+#include "twitter/problem.h"
 
 namespace twitter {
 namespace {
@@ -52,6 +56,32 @@ ApiError httpError(std::string_view endpoint, long status, std::string_view body
         what += ": " + std::string(body);
     }
     return ApiError(ApiError::Kind::Http, std::move(what), status, d.code, d.message);
+}
+
+ApiError problemError(std::string_view endpoint, long status, std::string_view body,
+                      std::string_view rateLimitReset) {
+    const std::vector<Problem> problems = problemsOf(body);
+    if (problems.empty() && status != 200)
+        return httpError(endpoint, status, body);
+    std::string what = "HTTP " + std::to_string(status) + " from " + std::string(endpoint);
+    std::string message;
+    for (const Problem& p : problems) {
+        if (!message.empty())
+            message += "; ";
+        message += p.readable();
+    }
+    if (message.empty())
+        message = "no data in the answer";
+    what += ": " + message;
+    if (status == 429 && !rateLimitReset.empty()) {
+        char when[64] = "";
+        const std::time_t reset = std::strtoll(std::string(rateLimitReset).c_str(), nullptr, 10);
+        std::tm utc{};
+        if (reset > 0 && gmtime_r(&reset, &utc) != nullptr &&
+            std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", &utc) > 0)
+            what += std::string("; the limit resets at ") + when;
+    }
+    return ApiError(ApiError::Kind::Http, std::move(what), status, 0, message);
 }
 
 ApiError transportError(std::string_view endpoint, std::string_view detail) {

@@ -14,6 +14,11 @@ namespace twitter {
 // {"errors":[{"code":..,"message":..}]} or {"error":".."}; a short plain-text body is quoted.
 ApiError httpError(std::string_view endpoint, long status, std::string_view body);
 
+// A failed API v2 request: the answer's problems as "title: detail" (an answer of 200 with only
+// problems is a failure too), and for a 429 the time the limit resets, from x-rate-limit-reset.
+ApiError problemError(std::string_view endpoint, long status, std::string_view body,
+                      std::string_view rateLimitReset);
+
 // No answer at all; detail is libcurl's description.
 ApiError transportError(std::string_view endpoint, std::string_view detail);
 

@@ -125,7 +125,7 @@ TEST_F(RestClientTest, WalksTheWholeTimelineInOrderOverOneConnectionUpToTheCap) 
     EXPECT_EQ(cursor.next(), std::nullopt);
 
     const auto requests = svc.requests();
-    ASSERT_EQ(requests.size(), 17U);  // 16 full pages, then the empty one
+    ASSERT_EQ(requests.size(), 16U);  // 16 full pages reach the cap: nothing more is asked for
     EXPECT_EQ(requests[0].params.count("max_id"), 0U);
     for (std::size_t i = 0; i < requests.size(); ++i) {
         SCOPED_TRACE(i);
