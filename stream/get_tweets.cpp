@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "gui/information.h"
 #include "stream/my_listener.h"
+#include "textio/console.h"
 #include "twitter/stream.h"
 
 namespace pelloran {
@@ -65,8 +66,19 @@ void getTweets(const QString& query, const QStringList& names) {
     if (!auth) {
         throw std::logic_error("no credentials to open a stream with");
     }
-    auto stream =
-        std::make_shared<twitter::Stream>(*auth, std::make_shared<MyListener>(), seams().stream);
+    twitter::StreamOptions options = seams().stream;
+    // A stream that gives up for good (credentials or a rule refused) says so once, on its own
+    // thread, through the failure report.
+    options.onGiveUp = [also = seams().stream.onGiveUp](const std::string& what) {
+        reportFailure("the stream gave up: " + what);
+        if (also)
+            also(what);
+    };
+    // Streams that have ended hold nothing Stop needs; letting them go keeps a long session of
+    // Run and Stop from piling them up.
+    std::erase_if(opened_streams, [](const auto& s) { return !s->running(); });
+    auto stream = std::make_shared<twitter::Stream>(*auth, std::make_shared<MyListener>(),
+                                                    std::move(options));
     // Kept before filtering starts: Stop must reach this stream as soon as it can deliver.
     twitter_stream = stream;
     opened_streams.push_back(stream);
