@@ -227,6 +227,7 @@ struct FakeService::Impl {
     StreamPlan v2After;
     std::size_t v2Connections = 0;
     std::size_t activeV2 = 0;
+    std::atomic<std::uint64_t> v2Epoch{1};
     std::size_t tokenRequests = 0;
     int tokenGeneration = 1;
     std::vector<FakeRule> rules;
@@ -340,9 +341,15 @@ struct FakeService::Impl {
     }
 
     // Plays one connection's plan. Returning false makes the server close the connection.
-    bool runPlan(const StreamPlan& plan, httplib::DataSink& sink) {
+    bool runPlan(const StreamPlan& plan, httplib::DataSink& sink, std::uint64_t epoch = 0) {
+        // Over v2 a newer connection may close this one (epoch moved on).
+        const auto over = [&] { return epoch != 0 && epoch != v2Epoch.load(); };
+        const auto stopWithin = [&](std::chrono::milliseconds d) {
+            std::unique_lock lock(mutex);
+            return changed.wait_for(lock, d, [&] { return stopping || over(); });
+        };
         const auto send = [&](std::string_view data) {
-            return !isStopping() && sink.write(data.data(), data.size());
+            return !isStopping() && !over() && sink.write(data.data(), data.size());
         };
         for (const StreamStep& step : plan.steps) {
             switch (step.kind) {
@@ -408,7 +415,7 @@ struct FakeService::Impl {
     }
 
     std::string currentToken() const {
-        return "AAAAAAAAAAAAAAAAAAAAA" + std::to_string(tokenGeneration) + "%2Fpelloran%3Dfake";
+        return "AAAAAAAAAAAAAAAAAAAAA" + std::to_string(tokenGeneration) + "%2Fpelloran%253Dfake";
     }
 
     static void rateHeaders(httplib::Response& res) {
@@ -428,7 +435,10 @@ struct FakeService::Impl {
         for (const auto& [k, v] : req.params)
             record.params.emplace(k, v);
         std::lock_guard lock(mutex);
-        record.authorized = record.authorization == "Bearer " + currentToken();
+        // httplib hands header values over %-decoded once; the token's "%25" shows whether the
+        // client sent it as received (one decoding left) or decoded it itself.
+        record.authorized =
+            record.authorization == "Bearer " + twitter::percentDecode(currentToken(), false);
         records.push_back(record);
         if (!record.authorized) {
             ++authFailures;
@@ -628,6 +638,10 @@ struct FakeService::Impl {
         {
             std::unique_lock lock(mutex);
             // A connection the client has just left is noticed at its next write.
+            if (options.v2NewConnectionClosesOld && activeV2 > 0) {
+                ++v2Epoch;
+                touch();
+            }
             changed.wait_for(lock, std::chrono::milliseconds(300),
                              [&] { return activeV2 == 0 || stopping; });
             if (activeV2 > 0) {
@@ -650,8 +664,9 @@ struct FakeService::Impl {
         }
         res.set_chunked_content_provider(
             "application/json",
-            [this, plan = std::move(plan)](std::size_t, httplib::DataSink& sink) {
-                const bool finished = runPlan(plan, sink);
+            [this, plan = std::move(plan), epoch = v2Epoch.load()](std::size_t,
+                                                                   httplib::DataSink& sink) {
+                const bool finished = runPlan(plan, sink, epoch);
                 std::lock_guard lock(mutex);
                 --activeV2;
                 touch();

@@ -119,6 +119,9 @@ class FakeService {
         V11 v11 = V11::Serve;
         V2TextStyle v2Text{};
         int v2NotFoundStatus = 200;  // the status of a lookup of a user that does not exist
+        // One page of the documentation says a second stream connection closes the first; by
+        // default the fake follows the other and refuses it (429 TooManyConnections).
+        bool v2NewConnectionClosesOld = false;
     };
 
     // Why the fake refuses rules added from now on.

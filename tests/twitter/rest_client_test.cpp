@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "support/fake_service.h"
-#include "twitter/curl_handles.h"
 #include "twitter/api_error.h"
+#include "twitter/curl_handles.h"
 
 namespace {
 

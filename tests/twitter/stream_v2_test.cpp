@@ -1,0 +1,456 @@
+// The stream over API v2 against the loopback fake: the switch from v1.1, the bearer token, the
+// app's rules and its one shared connection, the v2 faults, and what reaches the listener.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "stream_test_support.h"
+#include "support/fake_service.h"
+#include "support/fake_tweets.h"
+#include "twitter/service_context.h"
+#include "twitter/shared_stream.h"
+#include "twitter/stream.h"
+
+namespace twitter {
+namespace {
+
+using fake::FakeService;
+using fake::StreamPlan;
+using fake::StreamStep;
+
+fake::Tweet post(int n, std::string text = {}) {
+    fake::Tweet t;
+    t.id = std::to_string(1234567890123456000 + n);
+    t.text = text.empty() ? "post " + std::to_string(n) + " caf\xc3\xa9 \xf0\x9f\x98\x80" : text;
+    t.user.screenName = "poster" + std::to_string(n % 3);
+    return t;
+}
+
+// What the v1.1 stream would have said for the same post: the listener must get a message whose
+// text, screen name and id members read the same bytes.
+std::string v11Text(const fake::Tweet& t) {
+    const std::string literal = fake::jsonString(t.text);
+    return literal.substr(1, literal.size() - 2);
+}
+
+bool sameFields(const std::string& message, const fake::Tweet& t) {
+    return message.find(",\"text\":\"" + v11Text(t) + "\",\"source\"") != std::string::npos &&
+           message.find(",\"screen_name\":\"" + t.user.screenName + "\",\"location\"") !=
+               std::string::npos &&
+           message.find(",\"id\":" + t.id + ",\"id_str") != std::string::npos;
+}
+
+StreamPlan posts(std::vector<StreamStep> steps, StreamPlan::End end = StreamPlan::End::Hold) {
+    StreamPlan p;
+    p.steps = std::move(steps);
+    p.end = end;
+    p.keepAliveEvery = 20ms;
+    return p;
+}
+
+FakeService::Options refusing(FakeService::Options::V11 how = FakeService::Options::V11::Refuse) {
+    FakeService::Options o;
+    o.v11 = how;
+    return o;
+}
+
+// The reasons the streams gave up with, as onGiveUp told them.
+class GiveUps {
+  public:
+    void operator()(const std::string& what) {
+        std::lock_guard lock(mutex_);
+        reasons_.push_back(what);
+    }
+    std::vector<std::string> reasons() const {
+        std::lock_guard lock(mutex_);
+        return reasons_;
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> reasons_;
+};
+
+// Streams against one fake with a context of their own, ended before the fake goes.
+struct V2Harness {
+    explicit V2Harness(FakeService::Options o = refusing()) : fake(std::move(o)) {}
+    ~V2Harness() {
+        for (auto& s : streams)
+            s->disconnect();
+        for (auto& s : streams)
+            eventually([&] { return !s->running(); });
+        eventually([&] { return !context->sharedStream().connected(); });
+    }
+
+    StreamOptions options() {
+        StreamOptions o;
+        o.baseUrl = fake.baseUrl();
+        o.v2BaseUrl = fake.baseUrl();
+        o.context = context;
+        o.sleep = [this](milliseconds wait, const std::function<bool()>& cancelled) {
+            return sleeper(wait, cancelled);
+        };
+        o.onGiveUp = [this](const std::string& what) { giveUps(what); };
+        return o;
+    }
+
+    Stream& start(const std::string& track, std::shared_ptr<RecordingListener> listener,
+                  StreamOptions o) {
+        streams.push_back(std::make_unique<Stream>(fake::fakeAuth(), std::move(listener), o));
+        streams.back()->filter({track});
+        return *streams.back();
+    }
+    Stream& start(const std::string& track, std::shared_ptr<RecordingListener> listener) {
+        return start(track, std::move(listener), options());
+    }
+
+    std::vector<std::string> ruleValues() const {
+        std::vector<std::string> out;
+        for (const fake::FakeRule& r : fake.rules())
+            out.push_back(r.value);
+        return out;
+    }
+
+    FakeService fake;
+    std::shared_ptr<ServiceContext> context = std::make_shared<ServiceContext>();
+    RecordingSleep sleeper;
+    GiveUps giveUps;
+    std::vector<std::unique_ptr<Stream>> streams;
+};
+
+// --- The switch ----------------------------------------------------------------------------------
+
+struct SwitchCase {
+    std::string name;
+    FakeService::Options::V11 v11;
+    std::vector<StreamPlan> v11Plans;  // when v1.1 serves
+    bool switches;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StreamSwitch : public testing::TestWithParam<SwitchCase> {};
+
+TEST_P(StreamSwitch, OnlyTheRefusalsMoveTheStreamToV2WithOneLine) {
+    const SwitchCase& c = GetParam();
+    V2Harness h(refusing(c.v11));
+    h.fake.setStreamPlans(c.v11Plans, posts({StreamStep::message(fake::tweetJson(post(1)))}));
+    h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(2))}));
+    auto listener = std::make_shared<RecordingListener>();
+    testing::internal::CaptureStderr();
+    Stream& stream = h.start("pelloran", listener);
+    ASSERT_TRUE(listener->waitForCount(1));
+    stream.disconnect();
+    ASSERT_TRUE(eventually([&] { return !stream.running(); }));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h.context->usesV2(ServiceContext::Family::Stream), c.switches);
+    EXPECT_EQ(h.context->usesV2(ServiceContext::Family::Rest), false);
+    EXPECT_EQ(sameFields(listener->messages().front(), post(c.switches ? 2 : 1)), true)
+        << listener->messages().front();
+    const std::string line = "the service refused the v1.1 filtered stream";
+    const std::size_t at = err.find(line);
+    EXPECT_EQ(at != std::string::npos, c.switches) << err;
+    if (at != std::string::npos) {
+        EXPECT_EQ(err.find(line, at + 1), std::string::npos) << err;
+    }
+    EXPECT_EQ(h.fake.v2StreamConnections(), c.switches ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StreamSwitch,
+    testing::Values(SwitchCase{"Html403", FakeService::Options::V11::Refuse, {}, true},
+                    SwitchCase{"Gone410", FakeService::Options::V11::Gone, {}, true},
+                    SwitchCase{"ServiceUnavailableIsRetriedOnV11",
+                               FakeService::Options::V11::Serve,
+                               {StreamPlan::refuse(503)},
+                               false}),
+    [](const testing::TestParamInfo<SwitchCase>& row) { return row.param.name; });
+
+TEST(StreamSwitch, Json403GivesUpOnV11WithoutTryingV2) {
+    V2Harness h(refusing(FakeService::Options::V11::Serve));
+    h.fake.setStreamPlans({}, StreamPlan::refuse(403));
+    Stream& stream = h.start("pelloran", std::make_shared<RecordingListener>());
+    ASSERT_TRUE(eventually([&] { return !stream.running(); }));
+    EXPECT_FALSE(h.context->usesV2(ServiceContext::Family::Stream));
+    EXPECT_EQ(h.giveUps.reasons().size(), 1u);
+    EXPECT_EQ(h.fake.tokenRequests(), 0u);
+}
+
+// --- Token, rules, the shared connection ---------------------------------------------------------
+
+TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
+    V2Harness h;
+    h.fake.addRule("someone's rule", "their-tag");
+    h.fake.addRule("#old", "pelloran:0000deadbeef");  // left behind by an earlier process
+    h.fake.setV2StreamPlans({},
+                            posts({StreamStep::v2Post(post(1), {"#cats"}), StreamStep::stall(300ms),
+                                   StreamStep::v2Post(post(2), {"#cats", "@dogs OR (fur ball)"}),
+                                   StreamStep::v2Post(post(3), {"@dogs OR (fur ball)"})}));
+    auto cats = std::make_shared<RecordingListener>();
+    auto dogs = std::make_shared<RecordingListener>();
+    h.start("#cats", cats);
+    ASSERT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 1; }));
+    h.start("@dogs, fur ball", dogs);
+    ASSERT_TRUE(cats->waitForCount(2));
+    ASSERT_TRUE(dogs->waitForCount(2));
+
+    EXPECT_EQ(h.fake.v2StreamConnections(), 1u);  // the second Run added its rule only
+    EXPECT_EQ(h.fake.tokenRequests(), 1u);
+    EXPECT_EQ(h.ruleValues(),
+              (std::vector<std::string>{"someone's rule", "#cats", "@dogs OR (fur ball)"}));
+    for (const fake::FakeRule& r : h.fake.rules()) {
+        if (r.value != "someone's rule") {
+            EXPECT_EQ(r.tag, h.context->ruleTag());
+        }
+    }
+    ASSERT_EQ(cats->messages().size(), 2u);
+    EXPECT_TRUE(sameFields(cats->messages()[0], post(1)));
+    EXPECT_TRUE(sameFields(cats->messages()[1], post(2)));
+    ASSERT_EQ(dogs->messages().size(), 2u);
+    EXPECT_TRUE(sameFields(dogs->messages()[0], post(2)));
+    EXPECT_TRUE(sameFields(dogs->messages()[1], post(3)));
+
+    // Stop: every stream opened so far is disconnected.
+    for (auto& s : h.streams)
+        s->disconnect();
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 1; }));
+    EXPECT_EQ(h.ruleValues(), std::vector<std::string>{"someone's rule"});
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 0; }));
+    EXPECT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
+    EXPECT_EQ(h.fake.deletedRules().size(), 3u);  // the stale one, then our two
+    EXPECT_EQ(h.fake.authFailures(), 0u);
+}
+
+TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
+    V2Harness h;
+    h.fake.addRule("#shared", "their-tag");  // someone else's, with our query
+    h.fake.setV2StreamPlans({}, posts({StreamStep::stall(200ms), StreamStep::v2Post(post(1))}));
+    auto first = std::make_shared<RecordingListener>();
+    auto second = std::make_shared<RecordingListener>();
+    Stream& a = h.start("#shared", first);
+    Stream& b = h.start("#mine", second);
+    Stream& c = h.start("#mine", std::make_shared<RecordingListener>());
+    ASSERT_TRUE(first->waitForCount(1));
+    ASSERT_TRUE(second->waitForCount(1));
+    EXPECT_EQ(h.ruleValues(), (std::vector<std::string>{"#shared", "#mine"}));
+    b.disconnect();
+    ASSERT_TRUE(eventually([&] { return !b.running(); }));
+    EXPECT_EQ(h.ruleValues(), (std::vector<std::string>{"#shared", "#mine"}));  // c still uses it
+    c.disconnect();
+    a.disconnect();
+    ASSERT_TRUE(eventually([&] { return !a.running() && !c.running(); }));
+    EXPECT_EQ(h.ruleValues(), std::vector<std::string>{"#shared"});  // not ours to delete
+    EXPECT_TRUE(h.giveUps.reasons().empty());
+}
+
+TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
+    V2Harness h;
+    h.fake.setV2StreamPlans({posts({StreamStep::v2Post(post(1))}, StreamPlan::End::Close)},
+                            posts({StreamStep::v2Post(post(2))}));
+    auto listener = std::make_shared<RecordingListener>();
+    h.start("one", listener);
+    ASSERT_TRUE(listener->waitForCount(1));
+    h.fake.revokeBearerToken();  // the reconnect after the close is refused with the old token
+    ASSERT_TRUE(listener->waitForCount(2));
+    EXPECT_EQ(h.fake.tokenRequests(), 2u);
+    EXPECT_EQ(h.context->tokenFetches(), 2);
+    h.start("two", std::make_shared<RecordingListener>());
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 2; }));
+    EXPECT_EQ(h.fake.tokenRequests(), 2u);
+    EXPECT_TRUE(h.giveUps.reasons().empty());
+}
+
+TEST(StreamV2, TheTokenNeverReachesStandardError) {
+    V2Harness h;
+    h.fake.setV2StreamPlans({StreamPlan::refuse(503)}, posts({StreamStep::v2Post(post(1))}));
+    auto listener = std::make_shared<RecordingListener>();
+    testing::internal::CaptureStderr();
+    h.start("pelloran", listener);
+    const bool got = listener->waitForCount(1);
+    h.fake.revokeBearerToken();
+    h.streams.front()->disconnect();
+    eventually([&] { return !h.streams.front()->running(); });
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(err.find("AAAAAAAA"), std::string::npos) << err;
+    EXPECT_EQ(err.find("pelloran%3D"), std::string::npos) << err;
+    EXPECT_EQ(err.find(fake::fakeAuth().consumerSecret()), std::string::npos) << err;
+}
+
+struct RefusalCase {
+    std::string name;
+    FakeService::RuleRefusal why;
+    std::string said;  // what the give-up report quotes of the service
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RuleRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RuleRefusal, GivesUpOnceWithTheServicesWordsAndOpensNoConnection) {
+    const RefusalCase& c = GetParam();
+    V2Harness h;
+    h.fake.refuseRules(c.why);
+    h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
+    Stream& stream = h.start("#cats", std::make_shared<RecordingListener>());
+    ASSERT_TRUE(eventually([&] { return !stream.running(); }));
+    const std::vector<std::string> reasons = h.giveUps.reasons();
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find(c.said), std::string::npos) << reasons[0];
+    EXPECT_EQ(h.fake.v2StreamConnections(), 0u);
+    EXPECT_TRUE(h.fake.rules().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Why, RuleRefusal,
+    testing::Values(RefusalCase{"Invalid", FakeService::RuleRefusal::Invalid,
+                                "Invalid Rule: Reference to invalid operator 'pelloran'."},
+                    RefusalCase{"Cap", FakeService::RuleRefusal::Cap,
+                                "RuleCapExceeded: Rule cap exceeded."},
+                    RefusalCase{"AccessLevel", FakeService::RuleRefusal::ClientForbidden,
+                                "Client Forbidden: This request must be made"}),
+    [](const testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
+
+// --- Faults of the v2 stream ---------------------------------------------------------------------
+
+struct V2FaultCase {
+    std::string name;
+    std::vector<StreamPlan> plans;
+    std::vector<int> expected;     // the posts, in order
+    std::vector<long long> waits;  // ms
+    std::size_t connections;
+    bool newClosesOld = false;  // the fake follows that reading of the documentation
+};
+
+void PrintTo(const V2FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class V2Fault : public testing::TestWithParam<V2FaultCase> {};
+
+TEST_P(V2Fault, DeliversEveryPostOnceAndWaitsAsDocumented) {
+    const V2FaultCase& c = GetParam();
+    FakeService::Options fakeOptions = refusing();
+    fakeOptions.v2NewConnectionClosesOld = c.newClosesOld;
+    V2Harness h(fakeOptions);
+    h.fake.setV2StreamPlans(c.plans, posts({StreamStep::v2Post(post(9))}));
+    auto listener = std::make_shared<RecordingListener>();
+    StreamOptions o = h.options();
+    o.v2StallTimeout = 1s;
+    h.start("pelloran", listener, o);
+    ASSERT_TRUE(listener->waitForCount(c.expected.size() + 1));
+    EXPECT_EQ(h.fake.v2StreamConnections(), c.connections);
+    const std::vector<std::string> got = listener->messages();
+    ASSERT_EQ(got.size(), c.expected.size() + 1);
+    for (std::size_t i = 0; i < c.expected.size(); ++i)
+        EXPECT_TRUE(sameFields(got[i], post(c.expected[i]))) << i << ": " << got[i];
+    EXPECT_TRUE(sameFields(got.back(), post(9)));
+    EXPECT_EQ(h.sleeper.waits(), c.waits);
+    EXPECT_TRUE(h.giveUps.reasons().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, V2Fault,
+    testing::Values(V2FaultCase{"OperationalDisconnectReconnectsAtOnce",
+                                {posts({StreamStep::v2Post(post(1)),
+                                        StreamStep::message(fake::operationalDisconnect())},
+                                       StreamPlan::End::Close)},
+                                {1},
+                                {},
+                                2},
+                    V2FaultCase{"TooManyConnectionsWaitsAMinuteDoubling",
+                                {StreamPlan::refuse(429), StreamPlan::refuse(429)},
+                                {},
+                                {60'000, 120'000},
+                                3},
+                    V2FaultCase{"NoRules409IsAnHttpError",
+                                {StreamPlan::refuse(409), StreamPlan::refuse(409)},
+                                {},
+                                {5'000, 10'000},
+                                3},
+                    V2FaultCase{"ServiceUnavailable", {StreamPlan::refuse(503)}, {}, {5'000}, 2},
+                    V2FaultCase{"StallIsADrop",
+                                {posts({StreamStep::v2Post(post(1))}, StreamPlan::End::Stall)},
+                                {1},
+                                {},
+                                2,
+                                true},
+                    V2FaultCase{"DropMidPostDeliversNoPart",
+                                {posts({StreamStep::v2Post(post(1)),
+                                        StreamStep::partial(std::string(600, 'x'), 300)})},
+                                {1},
+                                {},
+                                2}),
+    [](const testing::TestParamInfo<V2FaultCase>& row) { return row.param.name; });
+
+TEST(StreamV2, NoticesAndErrorsAreNotHandedOnAsPosts) {
+    V2Harness h;
+    h.fake.setV2StreamPlans(
+        {},
+        posts({StreamStep::keepAlive(),
+               StreamStep::message("{\"errors\":[{\"title\":\"Something\",\"detail\":\"happened\","
+                                   "\"type\":\"https://api.x.com/2/problems/x\"}]}"),
+               StreamStep::message("{\"meta\":{\"sent\":\"now\"}}"), StreamStep::v2Post(post(1))}));
+    auto listener = std::make_shared<RecordingListener>();
+    h.start("pelloran", listener);
+    ASSERT_TRUE(listener->waitForCount(1));
+    EXPECT_EQ(listener->messages().size(), 1u);
+    EXPECT_TRUE(sameFields(listener->messages()[0], post(1)));
+}
+
+// --- What the listener gets ----------------------------------------------------------------------
+
+struct ShapeCase {
+    std::string name;
+    fake::V2TextStyle style;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class V11Shape : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(V11Shape, EveryPostReadsTheBytesTheV11StreamGave) {
+    FakeService::Options o = refusing();
+    o.v2Text = GetParam().style;
+    V2Harness h(o);
+    const std::vector<fake::Tweet> tweets = {
+        post(1, "plain ascii"),
+        post(2,
+             "caf\xc3\xa9 \xe2\x80\x94 na\xc3\xafve "
+             "\xf0\x9f\x98\x80\xf0\x9f\x87\xb5\xf0\x9f\x87\xb9"),
+        post(3, "a/b \\ \"quoted\" line\nbreak\ttab \x01"),
+        post(4, "fish &amp; chips &lt;3 &gt;:("),
+        post(5, "https:\\/\\/t.co\\/abc"),
+        post(6, ""),
+    };
+    std::vector<StreamStep> steps;
+    for (const fake::Tweet& t : tweets)
+        steps.push_back(StreamStep::v2Post(t));
+    h.fake.setV2StreamPlans({}, posts(std::move(steps)));
+    auto listener = std::make_shared<RecordingListener>();
+    h.start("pelloran", listener);
+    ASSERT_TRUE(listener->waitForCount(tweets.size()));
+    const std::vector<std::string> got = listener->messages();
+    for (std::size_t i = 0; i < tweets.size(); ++i)
+        EXPECT_TRUE(sameFields(got[i], tweets[i]))
+            << got[i] << "\nwanted text " << v11Text(tweets[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, V11Shape,
+                         testing::Values(ShapeCase{"EscapedAsV11", {true, true}},
+                                         ShapeCase{"RawUtf8", {true, false}},
+                                         ShapeCase{"HtmlUnescaped", {false, false}},
+                                         ShapeCase{"HtmlUnescapedAsciiEscaped", {false, true}}),
+                         [](const testing::TestParamInfo<ShapeCase>& row) {
+                             return row.param.name;
+                         });
+
+}  // namespace
+}  // namespace twitter
