@@ -1,0 +1,157 @@
+// The pure pieces of the v2 client: the track phrase as a rule, the v1.1 escaping of v2 texts,
+// the reshaping of a stream message, and v2 problems.
+
+#include <gtest/gtest.h>
+
+#include "twitter/problem.h"
+#include "twitter/track_rule.h"
+#include "twitter/v2_post.h"
+
+namespace twitter {
+namespace {
+
+struct RuleCase {
+    std::string name;
+    std::string track;
+    std::string rule;
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TrackRule : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(TrackRule, KeepsTheV11Meaning) {
+    EXPECT_EQ(trackRule(GetParam().track), GetParam().rule);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phrases, TrackRule,
+    testing::Values(
+        RuleCase{"Hashtag", "#cats", "#cats"}, RuleCase{"Mention", "@PelloranDev", "@PelloranDev"},
+        RuleCase{"WordsOfOnePhraseAreAnded", "big  cats", "big cats"},
+        RuleCase{"CommasAreOr", "#cats,@dogs", "#cats OR @dogs"},
+        RuleCase{"PhrasesOfSeveralWordsAreGrouped", "big cats, dogs", "(big cats) OR dogs"},
+        RuleCase{"EmptyPhrasesAndBlanksGo", " , #a ,, b ,", "#a OR b"},
+        RuleCase{"NothingToTrack", " , ,", ""},
+        RuleCase{"OperatorWordsAreQuoted", "OR AND -x from:me (a)",
+                 "\"OR\" \"AND\" \"-x\" \"from:me\" \"(a)\""},
+        RuleCase{"QuotesAndBackslashesAreEscaped", "say \"hi\\\"", "say \"\\\"hi\\\\\\\"\""},
+        RuleCase{"PunctuationIsQuoted", "who? a+b&c=d 100%", "\"who?\" \"a+b&c=d\" \"100%\""},
+        RuleCase{"OtherScriptsStayPlain", "caf\xc3\xa9 #\xe6\x9d\xb1\xe4\xba\xac",
+                 "caf\xc3\xa9 #\xe6\x9d\xb1\xe4\xba\xac"},
+        RuleCase{"LoneSignIsQuoted", "# @", "\"#\" \"@\""}),
+    [](const testing::TestParamInfo<RuleCase>& row) { return row.param.name; });
+
+struct EscapeCase {
+    std::string name;
+    std::string v2;  // the content of a v2 JSON string, as sent
+    bool html;
+    std::string v11;  // the content as v1.1 writes it
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class V11Escaping : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(V11Escaping, WritesWhatV11Writes) {
+    EXPECT_EQ(v11Escaped(GetParam().v2, GetParam().html), GetParam().v11);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, V11Escaping,
+    testing::Values(
+        EscapeCase{"Ascii", "plain text", true, "plain text"},
+        EscapeCase{"SlashGetsItsBackslash", "a/b \\/c", true, "a\\/b \\/c"},
+        EscapeCase{"RawUtf8", "caf\xc3\xa9 \xf0\x9f\x98\x80", true, "caf\\u00e9 \\ud83d\\ude00"},
+        EscapeCase{"EscapedUtf16", "caf\\u00E9 \\uD83D\\uDE00", true, "caf\\u00e9 \\ud83d\\ude00"},
+        EscapeCase{"LoneSurrogateStaysOne", "cut \\ud83d", true, "cut \\ud83d"},
+        EscapeCase{"Controls", "a\\nb\\tc\\u0001\\b\\f\\r", true,
+                   "a\\nb\\tc\\u0001\\u0008\\u000c\\r"},
+        EscapeCase{"QuotesAndBackslashes", "\\\"q\\\" \\\\", true, "\\\"q\\\" \\\\"},
+        EscapeCase{"HtmlCharactersBecomeEntities", "fish & chips <3 >:(", true,
+                   "fish &amp; chips &lt;3 &gt;:("},
+        EscapeCase{"EntitiesStayAsTheyAre", "fish &amp; chips &lt;3 &gt;:( &quot;", true,
+                   "fish &amp; chips &lt;3 &gt;:( &amp;quot;"},
+        EscapeCase{"EscapedHtmlCharacters", "\\u003cb\\u003e \\u0026", true, "&lt;b&gt; &amp;"},
+        EscapeCase{"NamesAreNotHtmlEscaped", "a<b>&c", false, "a\\u003cb\\u003e&c"},
+        EscapeCase{"MalformedUtf8IsReplaced",
+                   "a\xff"
+                   "b",
+                   true, "a\\ufffdb"}),
+    [](const testing::TestParamInfo<EscapeCase>& row) { return row.param.name; });
+
+TEST(V11Time, WritesTheV11Form) {
+    EXPECT_EQ(v11Time("2018-10-10T20:19:24.000Z"), "Wed Oct 10 20:19:24 +0000 2018");
+    EXPECT_EQ(v11Time("2024-02-29T00:00:00Z"), "Thu Feb 29 00:00:00 +0000 2024");
+    EXPECT_EQ(v11Time("2023-02-29T00:00:00Z"), "");
+    EXPECT_EQ(v11Time("yesterday"), "");
+}
+
+TEST(V2StreamMessage, APostBecomesTheV11MessageWhateverTheMemberOrder) {
+    const std::string raw =
+        "{\"matching_rules\":[{\"id\":\"11\",\"tag\":\"pelloran:ab\"},{\"id\":\"12\"}],"
+        "\"data\":{\"text\":\"hi \\u00e9 \\/ <x>\",\"id\":\"1234567890123456789\","
+        "\"author_id\":\"42\",\"created_at\":\"2018-10-10T20:19:24.000Z\","
+        "\"edit_history_tweet_ids\":[\"1234567890123456789\"]},"
+        "\"includes\":{\"users\":[{\"id\":\"7\",\"username\":\"other\",\"name\":\"O\"},"
+        "{\"username\":\"al\",\"name\":\"Al \\\"A\\\"\",\"id\":\"42\"}]}}";
+    const V2StreamMessage m = readV2StreamMessage(raw);
+    ASSERT_EQ(m.kind, V2StreamMessage::Kind::Post);
+    EXPECT_EQ(m.matchingRules, (std::vector<std::string>{"11", "12"}));
+    EXPECT_EQ(m.v11Message,
+              "{\"created_at\":\"Wed Oct 10 20:19:24 +0000 2018\",\"id\":1234567890123456789,"
+              "\"id_str\":\"1234567890123456789\",\"text\":\"hi \\u00e9 \\/ &lt;x&gt;\","
+              "\"source\":\"\",\"truncated\":false,\"user\":{\"id\":42,\"id_str\":\"42\","
+              "\"name\":\"Al \\\"A\\\"\",\"screen_name\":\"al\",\"location\":null}}");
+}
+
+TEST(V2StreamMessage, WhatIsNotAPostIsNotHandedOn) {
+    const V2StreamMessage problems = readV2StreamMessage(
+        "{\"errors\":[{\"title\":\"operational-disconnect\",\"detail\":\"gone\",\"type\":"
+        "\"https://api.x.com/2/problems/operational-disconnect\"}]}");
+    EXPECT_EQ(problems.kind, V2StreamMessage::Kind::Problems);
+    ASSERT_EQ(problems.problems.size(), 1u);
+    EXPECT_TRUE(problems.problems[0].is("operational-disconnect"));
+    EXPECT_EQ(problems.problems[0].readable(), "operational-disconnect: gone");
+    for (const char* other : {"", "{}", "[1]", "{\"data\":{\"id\":\"1\"}}", "{\"data\":",
+                              "{\"meta\":{\"sent\":\"x\"}}", "{\"data\":[{\"text\":\"t\"}]}"}) {
+        EXPECT_EQ(readV2StreamMessage(other).kind, V2StreamMessage::Kind::Other) << other;
+    }
+}
+
+TEST(V2StreamMessage, APostWithoutItsAuthorHasNoScreenName) {
+    const V2StreamMessage m =
+        readV2StreamMessage("{\"data\":{\"id\":\"5\",\"text\":\"t\",\"author_id\":\"42\"}}");
+    ASSERT_EQ(m.kind, V2StreamMessage::Kind::Post);
+    EXPECT_EQ(m.v11Message.find("screen_name"), std::string::npos);
+    EXPECT_TRUE(m.matchingRules.empty());
+}
+
+TEST(Problems, BothShapesAndTheTypesPathOnly) {
+    const auto top = problemsOf(
+        "{\"title\":\"Client Forbidden\",\"detail\":\"not enrolled\",\"type\":"
+        "\"https://api.twitter.com/2/problems/client-forbidden\",\"reason\":\"x\"}");
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_TRUE(top[0].is("client-forbidden"));
+    EXPECT_FALSE(top[0].is("forbidden"));
+    EXPECT_EQ(top[0].readable(), "Client Forbidden: not enrolled");
+
+    const auto listed = problemsOf(
+        "{\"meta\":{},\"errors\":[{\"value\":\"#a\",\"id\":\"9\",\"title\":\"DuplicateRule\","
+        "\"type\":\"https://api.x.com/2/problems/duplicate-rules\"},{\"title\":\"Invalid Rule\","
+        "\"details\":[\"one\",\"two\"],\"type\":\"https://api.x.com/2/problems/invalid-rules\"}]}");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_TRUE(listed[0].is("duplicate-rules"));
+    EXPECT_EQ(listed[0].id, "9");
+    EXPECT_EQ(listed[0].readable(), "DuplicateRule");
+    EXPECT_EQ(listed[1].readable(), "Invalid Rule: one; two");
+    EXPECT_TRUE(problemsOf("not json").empty());
+    EXPECT_TRUE(problemsOf("{\"data\":[]}").empty());
+}
+
+}  // namespace
+}  // namespace twitter
