@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -548,6 +549,70 @@ TEST(StreamListenerFailure, IsReportedAndTheStreamGoesOn) {
     EXPECT_TRUE(both);
     EXPECT_NE(err.find("disk full"), std::string::npos) << err;
     EXPECT_EQ(h.fake.streamConnections(), 1u);
+}
+
+}  // namespace
+}  // namespace twitter
+
+namespace twitter {
+namespace {
+
+// --- Threads and descriptors ---------------------------------------------------------------------
+
+std::size_t entriesIn(const char* dir) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
+        ++n;
+    return n;
+}
+
+std::size_t openDescriptors() {
+    return entriesIn("/proc/self/fd");
+}
+
+std::size_t threads() {
+    return entriesIn("/proc/self/task");
+}
+
+TEST(StreamEnd, DisconnectReturnsPromptlyWhileTheNameLookupHangs) {
+    Harness h;
+    std::atomic<bool> lookingUp{false};
+    StreamOptions o = h.options();
+    // A resolver that never answers in time and cannot be interrupted, as getaddrinfo is.
+    o.beforeConnect = [&lookingUp] {
+        lookingUp = true;
+        std::this_thread::sleep_for(3s);
+    };
+    Stream& stream = h.start(std::move(o));
+    ASSERT_TRUE(eventually([&] { return lookingUp.load(); }));
+    EXPECT_LT(timed([&] { stream.disconnect(); }), 1s);
+    EXPECT_LT(timed([&] { h.stream.reset(); }), 1s);  // nor does the destructor wait
+    // The thread ends by itself once the lookup returns, and never connects.
+    EXPECT_TRUE(eventually([&] { return h.listener.use_count() == 1; }, 10s));
+    EXPECT_EQ(h.fake.streamConnections(), 0u);
+}
+
+TEST(StreamEnd, ManyRunsAndStopsHoldNoGrowingDescriptorsOrThreads) {
+    Harness h;
+    h.fake.setStreamPlans({}, lively(messagesPlan({tweet(1)})));
+    const auto cycle = [&] {
+        auto listener = std::make_shared<RecordingListener>();
+        Stream stream(fake::fakeAuth(), listener, h.options());
+        stream.filter({"pelloran"});
+        ASSERT_TRUE(listener->waitForCount(1));
+        stream.disconnect();
+    };
+    cycle();  // libcurl's and the fake's one-time set-up
+    ASSERT_TRUE(h.fake.waitFor([&] { return h.fake.activeStreams() == 0; }));
+    const std::size_t fds = openDescriptors();
+    const std::size_t tasks = threads();
+    for (int i = 0; i < 40; ++i)
+        cycle();
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.activeStreams() == 0; }));
+    EXPECT_TRUE(eventually([&] { return openDescriptors() <= fds && threads() <= tasks; }))
+        << openDescriptors() << " descriptors (" << fds << " before), " << threads() << " threads ("
+        << tasks << " before)";
+    EXPECT_EQ(h.fake.streamConnections(), 41u);
 }
 
 }  // namespace

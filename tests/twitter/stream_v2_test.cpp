@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "stream_test_support.h"
@@ -401,6 +402,41 @@ TEST(StreamV2, NoticesAndErrorsAreNotHandedOnAsPosts) {
     ASSERT_TRUE(listener->waitForCount(1));
     EXPECT_EQ(listener->messages().size(), 1u);
     EXPECT_TRUE(sameFields(listener->messages()[0], post(1)));
+}
+
+std::size_t entriesIn(const char* dir) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
+        ++n;
+    return n;
+}
+
+TEST(StreamV2, ManyRunsAndStopsLeaveNoRuleThreadOrDescriptorBehind) {
+    V2Harness h;
+    h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
+    const auto cycle = [&] {
+        auto listener = std::make_shared<RecordingListener>();
+        Stream stream(fake::fakeAuth(), listener, h.options());
+        stream.filter({"#cycle"});
+        ASSERT_TRUE(listener->waitForCount(1));
+        stream.disconnect();
+        ASSERT_TRUE(eventually([&] { return !stream.running(); }));
+    };
+    cycle();
+    ASSERT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
+    ASSERT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 0; }));
+    const std::size_t fds = entriesIn("/proc/self/fd");
+    const std::size_t tasks = entriesIn("/proc/self/task");
+    for (int i = 0; i < 20; ++i)
+        cycle();
+    EXPECT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 0; }));
+    EXPECT_TRUE(eventually([&] {
+        return entriesIn("/proc/self/fd") <= fds && entriesIn("/proc/self/task") <= tasks;
+    }));
+    EXPECT_TRUE(h.fake.rules().empty());
+    EXPECT_EQ(h.fake.v2StreamConnections(), 21u);
+    EXPECT_EQ(h.fake.tokenRequests(), 1u);
 }
 
 // --- What the listener gets ----------------------------------------------------------------------
