@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "textio/hex.h"
@@ -19,13 +20,28 @@ std::size_t skipSpace(std::string_view s, std::size_t i) {
     return i;
 }
 
-// s[i] is the opening quote; returns the index just past the closing one.
+// s[i] is the opening quote; returns the index just past the closing one. Short strings (keys,
+// ids) are walked byte by byte; past the first bytes memchr looks for each candidate quote, and
+// one preceded by an odd run of backslashes is escaped and does not count.
 std::size_t skipString(std::string_view s, std::size_t i) {
-    for (++i; i < s.size(); ++i) {
+    const std::size_t shortEnd = std::min(s.size(), i + 24);
+    for (++i; i < shortEnd; ++i) {
+        if (s[i] == '"')
+            return i + 1;
         if (s[i] == '\\')
             ++i;
-        else if (s[i] == '"')
-            return i + 1;
+    }
+    while (i < s.size()) {
+        const void* hit = std::memchr(s.data() + i, '"', s.size() - i);
+        if (hit == nullptr)
+            break;
+        const auto quote = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+        std::size_t backslashes = 0;
+        while (s[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote + 1;
+        i = quote + 1;
     }
     throw std::invalid_argument("JSON string not closed");
 }

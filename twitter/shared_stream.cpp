@@ -236,7 +236,8 @@ void SharedStream::dispatch(std::string_view raw) {
     }
     if (m.kind != V2StreamMessage::Kind::Post)
         return;
-    std::vector<std::shared_ptr<SharedStreamSubscriber>> targets;
+    std::vector<std::shared_ptr<SharedStreamSubscriber>>& targets = targets_;
+    targets.clear();
     {
         std::lock_guard lock(mutex_);
         for (const Subscription& s : subscriptions_) {
@@ -249,6 +250,7 @@ void SharedStream::dispatch(std::string_view raw) {
     }
     for (const auto& target : targets)
         target->deliver(m.v11Message);
+    targets.clear();
 }
 
 void SharedStream::giveUp(const std::string& why) {

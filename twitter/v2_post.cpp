@@ -1,6 +1,10 @@
 #include "twitter/v2_post.h"
 
+#include <array>
 #include <chrono>
+#include <cstring>
+
+#include <stdexcept>
 
 #include "twitter/json_scan.h"
 
@@ -87,6 +91,20 @@ unsigned decodeUtf8(std::string_view s, std::size_t& i) {
     return cp;
 }
 
+// The bytes that v2 and v1.1 both write as themselves, with or without HTML escaping.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c)
+        plain[static_cast<std::size_t>(c)] = true;
+    for (char c : {'"', '\\', '/', '<', '>', '&'})
+        plain[static_cast<unsigned char>(c)] = false;
+    return plain;
+}();
+
+bool isPlainByte(char c) {
+    return kPlain[static_cast<unsigned char>(c)];
+}
+
 bool isHighUnit(int u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
@@ -97,12 +115,6 @@ bool isLowUnit(int u) {
 // An entity that v1.1's HTML escaping writes, starting right after an '&'.
 bool startsEntity(std::string_view rest) {
     return rest.starts_with("amp;") || rest.starts_with("lt;") || rest.starts_with("gt;");
-}
-
-std::string_view unquoted(std::string_view rawString) {
-    if (rawString.size() >= 2 && rawString.front() == '"' && rawString.back() == '"')
-        return rawString.substr(1, rawString.size() - 2);
-    return {};
 }
 
 bool isDigits(std::string_view s) {
@@ -116,13 +128,14 @@ bool isDigits(std::string_view s) {
 }
 
 // A decimal id as v1.1 writes its "id" member: a bare number (anything else stays a string).
-std::string numberOrString(std::string_view id) {
-    if (isDigits(id))
-        return std::string(id);
-    std::string quoted = "\"";
-    quoted += v11Escaped(id, false);
-    quoted += '"';
-    return quoted;
+void appendNumberOrString(std::string& out, std::string_view id) {
+    if (isDigits(id)) {
+        out += id;
+        return;
+    }
+    out += '"';
+    appendV11Escaped(out, id, false);
+    out += '"';
 }
 
 struct Author {
@@ -136,7 +149,21 @@ struct Author {
 std::string v11Escaped(std::string_view raw, bool html) {
     std::string out;
     out.reserve(raw.size() + raw.size() / 8 + 8);
+    appendV11Escaped(out, raw, html);
+    return out;
+}
+
+void appendV11Escaped(std::string& out, std::string_view raw, bool html) {
     for (std::size_t i = 0; i < raw.size();) {
+        // Most of a text is letters, digits and blanks, which both write alike: copied in runs.
+        std::size_t run = i;
+        while (run < raw.size() && isPlainByte(raw[run]))
+            ++run;
+        if (run > i) {
+            out.append(raw, i, run - i);
+            i = run;
+            continue;
+        }
         const char c = raw[i];
         unsigned cp = 0;
         if (c == '\\' && i + 1 < raw.size()) {
@@ -201,7 +228,6 @@ std::string v11Escaped(std::string_view raw, bool html) {
         }
         appendCodePoint(out, cp);
     }
-    return out;
 }
 
 std::string v11Time(std::string_view iso) {
@@ -246,82 +272,244 @@ std::string v11Time(std::string_view iso) {
     return out;
 }
 
+namespace {
+
+// One pass over a stream message: each value is either read where it stands or skipped once.
+// Throws std::invalid_argument on text that is not JSON of the shape it walks.
+class Scanner {
+  public:
+    explicit Scanner(std::string_view s) : s_(s) {}
+
+    char peek() {
+        space();
+        if (i_ >= s_.size())
+            fail();
+        return s_[i_];
+    }
+
+    // A string value's raw content, between its quotes.
+    std::string_view string() {
+        if (peek() != '"')
+            fail();
+        const std::size_t start = i_ + 1;
+        i_ = endOfString(start);
+        return s_.substr(start, i_ - start - 1);
+    }
+
+    // A string's content, or nothing (the value skipped) when it is not a string.
+    std::string_view stringOrSkip() {
+        if (peek() == '"')
+            return string();
+        skip();
+        return {};
+    }
+
+    void skip() {
+        const char c = peek();
+        if (c == '"') {
+            i_ = endOfString(i_ + 1);
+            return;
+        }
+        if (c != '{' && c != '[') {
+            while (i_ < s_.size() && s_[i_] != ',' && s_[i_] != '}' && s_[i_] != ']')
+                ++i_;
+            return;
+        }
+        int depth = 0;
+        while (i_ < s_.size()) {
+            const char d = s_[i_];
+            if (d == '"') {
+                i_ = endOfString(i_ + 1);
+                continue;
+            }
+            ++i_;
+            if (d == '{' || d == '[') {
+                ++depth;
+            } else if ((d == '}' || d == ']') && --depth == 0) {
+                return;
+            }
+        }
+        fail();
+    }
+
+    // Calls onMember(name) for each member; it must read or skip the value.
+    template <typename F>
+    void object(F&& onMember) {
+        expect('{');
+        if (peek() == '}') {
+            ++i_;
+            return;
+        }
+        for (;;) {
+            const std::string_view name = string();
+            expect(':');
+            onMember(name);
+            if (peek() == ',') {
+                ++i_;
+                continue;
+            }
+            expect('}');
+            return;
+        }
+    }
+
+    // Calls onElement() for each element; it must read or skip it.
+    template <typename F>
+    void array(F&& onElement) {
+        expect('[');
+        if (peek() == ']') {
+            ++i_;
+            return;
+        }
+        for (;;) {
+            onElement();
+            if (peek() == ',') {
+                ++i_;
+                continue;
+            }
+            expect(']');
+            return;
+        }
+    }
+
+    bool atEnd() {
+        space();
+        return i_ == s_.size();
+    }
+
+  private:
+    [[noreturn]] static void fail() { throw std::invalid_argument("not a stream message"); }
+
+    void space() {
+        while (i_ < s_.size() &&
+               (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+            ++i_;
+    }
+
+    void expect(char c) {
+        if (peek() != c)
+            fail();
+        ++i_;
+    }
+
+    // Just past the quote that closes the string whose content starts at `from`: memchr finds
+    // each candidate quote, and one after an odd run of backslashes is escaped.
+    std::size_t endOfString(std::size_t from) const {
+        while (from < s_.size()) {
+            const void* hit = std::memchr(s_.data() + from, '"', s_.size() - from);
+            if (hit == nullptr)
+                break;
+            const auto quote = static_cast<std::size_t>(static_cast<const char*>(hit) - s_.data());
+            std::size_t backslashes = 0;
+            while (s_[quote - backslashes - 1] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0)
+                return quote + 1;
+            from = quote + 1;
+        }
+        fail();
+    }
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+};
+
+}  // namespace
+
 V2StreamMessage readV2StreamMessage(std::string_view raw) {
     V2StreamMessage m;
-    std::string_view data;
-    std::string_view includes;
-    std::string_view rules;
+    std::string_view id, text, authorId, createdAt;
+    bool isPost = false;
+    bool hasText = false;
     bool hasErrors = false;
-    const bool whole = forEachMember(raw, [&](std::string_view name, std::string_view value) {
-        if (name == "data")
-            data = value;
-        else if (name == "includes")
-            includes = value;
-        else if (name == "matching_rules")
-            rules = value;
-        else if (name == "errors")
-            hasErrors = true;
-    });
-    if (!whole)
-        return m;
-    if (data.empty() || data.front() != '{') {
+    // The users of "includes", most often just the author; a few more are kept in place.
+    std::array<Author, 8> authors;
+    std::size_t authorCount = 0;
+    try {
+        Scanner sc(raw);
+        sc.object([&](std::string_view name) {
+            if (name == "data" && sc.peek() == '{') {
+                isPost = true;
+                sc.object([&](std::string_view n) {
+                    if (n == "id") {
+                        id = sc.stringOrSkip();
+                    } else if (n == "text") {
+                        hasText = sc.peek() == '"';
+                        text = sc.stringOrSkip();
+                    } else if (n == "author_id") {
+                        authorId = sc.stringOrSkip();
+                    } else if (n == "created_at") {
+                        createdAt = sc.stringOrSkip();
+                    } else {
+                        sc.skip();
+                    }
+                });
+            } else if (name == "includes" && sc.peek() == '{') {
+                sc.object([&](std::string_view n) {
+                    if (n != "users" || sc.peek() != '[') {
+                        sc.skip();
+                        return;
+                    }
+                    sc.array([&] {
+                        if (sc.peek() != '{') {
+                            sc.skip();
+                            return;
+                        }
+                        Author a;
+                        sc.object([&](std::string_view k) {
+                            if (k == "id")
+                                a.id = sc.stringOrSkip();
+                            else if (k == "username")
+                                a.username = sc.stringOrSkip();
+                            else if (k == "name")
+                                a.name = sc.stringOrSkip();
+                            else
+                                sc.skip();
+                        });
+                        if (authorCount < authors.size() && !a.id.empty() &&
+                            (authorCount == 0 || a.id == authorId || authorId.empty()))
+                            authors[authorCount++] = a;
+                    });
+                });
+            } else if (name == "matching_rules" && sc.peek() == '[') {
+                sc.array([&] {
+                    if (sc.peek() != '{') {
+                        sc.skip();
+                        return;
+                    }
+                    sc.object([&](std::string_view k) {
+                        if (k == "id")
+                            m.matchingRules.emplace_back(sc.stringOrSkip());
+                        else
+                            sc.skip();
+                    });
+                });
+            } else {
+                hasErrors = hasErrors || name == "errors";
+                sc.skip();
+            }
+        });
+        if (!sc.atEnd())
+            return V2StreamMessage{};
+    } catch (const std::invalid_argument&) {
+        return V2StreamMessage{};
+    }
+    if (!isPost) {
+        m.matchingRules.clear();
         if (hasErrors) {
             m.kind = V2StreamMessage::Kind::Problems;
             m.problems = problemsOf(raw);
         }
         return m;
     }
-
-    std::string_view id, text, authorId, createdAt;
-    bool hasText = false;
-    forEachMember(data, [&](std::string_view name, std::string_view value) {
-        if (name == "id")
-            id = unquoted(value);
-        else if (name == "text") {
-            text = unquoted(value);
-            hasText = value.size() >= 2 && value.front() == '"';
-        } else if (name == "author_id")
-            authorId = unquoted(value);
-        else if (name == "created_at")
-            createdAt = unquoted(value);
-    });
     if (!hasText || id.empty())
-        return m;  // not a post we can show
-
+        return V2StreamMessage{};  // not a post we can show
     Author author;
-    if (!includes.empty()) {
-        forEachMember(includes, [&](std::string_view name, std::string_view value) {
-            if (name != "users" || !author.id.empty())
-                return;
-            try {
-                for (std::string_view user : splitJsonArray(value)) {
-                    Author a;
-                    forEachMember(user, [&](std::string_view n, std::string_view v) {
-                        if (n == "id")
-                            a.id = unquoted(v);
-                        else if (n == "username")
-                            a.username = unquoted(v);
-                        else if (n == "name")
-                            a.name = unquoted(v);
-                    });
-                    if (!a.id.empty() && a.id == authorId) {
-                        author = a;
-                        break;
-                    }
-                }
-            } catch (const std::invalid_argument&) {
-            }
-        });
-    }
-    if (!rules.empty()) {
-        try {
-            for (std::string_view rule : splitJsonArray(rules)) {
-                forEachMember(rule, [&](std::string_view n, std::string_view v) {
-                    if (n == "id")
-                        m.matchingRules.emplace_back(unquoted(v));
-                });
-            }
-        } catch (const std::invalid_argument&) {
+    for (std::size_t k = 0; k < authorCount; ++k) {
+        const Author& a = authors[k];
+        if (!a.id.empty() && a.id == authorId) {
+            author = a;
+            break;
         }
     }
 
@@ -337,23 +525,23 @@ V2StreamMessage readV2StreamMessage(std::string_view raw) {
         out += '"';
     }
     out += ",\"id\":";
-    out += numberOrString(id);
+    appendNumberOrString(out, id);
     out += ",\"id_str\":\"";
-    out += v11Escaped(id, false);
+    appendV11Escaped(out, id, false);
     out += "\",\"text\":\"";
-    out += v11Escaped(text, true);
+    appendV11Escaped(out, text, true);
     out += "\",\"source\":\"\",\"truncated\":false,\"user\":{";
     if (!authorId.empty()) {
         out += "\"id\":";
-        out += numberOrString(authorId);
+        appendNumberOrString(out, authorId);
         out += ",\"id_str\":\"";
-        out += v11Escaped(authorId, false);
+        appendV11Escaped(out, authorId, false);
         out += '"';
         if (!author.id.empty()) {
             out += ",\"name\":\"";
-            out += v11Escaped(author.name, false);
+            appendV11Escaped(out, author.name, false);
             out += "\",\"screen_name\":\"";
-            out += v11Escaped(author.username, false);
+            appendV11Escaped(out, author.username, false);
             out += "\",\"location\":null";
         }
     }

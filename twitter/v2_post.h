@@ -27,16 +27,17 @@ struct V2StreamMessage {
     };
     Kind kind = Kind::Other;
     std::string v11Message;
-    std::vector<std::string> matchingRules;
+    std::vector<std::string_view> matchingRules;  // within the raw message: valid while it is
     std::vector<Problem> problems;
 };
 
-// Reads one message of GET /2/tweets/search/stream (without its line end).
+// Reads one message of GET /2/tweets/search/stream (without its line end) in one pass.
 V2StreamMessage readV2StreamMessage(std::string_view raw);
 
 // The content of a JSON string literal (between its quotes, still escaped, as v2 sent it),
 // escaped again as v1.1 escapes it; `html` adds v1.1's HTML escaping of the text.
 std::string v11Escaped(std::string_view rawContent, bool html);
+void appendV11Escaped(std::string& out, std::string_view rawContent, bool html);
 
 // "2018-10-10T20:19:24.000Z" as v1.1 writes a time: "Wed Oct 10 20:19:24 +0000 2018"; empty
 // when the text is not such a time.

@@ -1,14 +1,18 @@
-// Messages per second through the whole stream client: the loopback fake floods ~3 KB tweets as
-// fast as the client reads, and a listener only counts them.
+// Messages per second through the whole stream client: the loopback fake floods tweets as fast as
+// the client reads, and a listener only counts them; over v1.1 (~3 KB statuses) and over v2
+// (full-length posts, reshaped into v1.1 messages on the way).
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "support/fake_service.h"
 #include "support/fake_tweets.h"
+#include "twitter/service_context.h"
+#include "twitter/shared_stream.h"
 #include "twitter/stream.h"
 
 namespace {
@@ -71,6 +75,52 @@ void BM_StreamThroughput(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_StreamThroughput)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same through the v2 client: the fake refuses v1.1, so the stream goes over the app's rule
+// on the shared connection, and every post is reshaped into the v1.1 message the listener gets.
+void BM_StreamThroughputV2(benchmark::State& state) {
+    const auto perConnection = static_cast<std::size_t>(state.range(0));
+    fake::FakeService::Options fakeOptions;
+    fakeOptions.v11 = fake::FakeService::Options::V11::Refuse;
+    fake::FakeService service(fakeOptions);
+    fake::Tweet post;
+    // A full-length post with a few escapes and non-ASCII letters, as real ones carry.
+    post.text = "Caf\xc3\xa9 & cr\xc3\xa8me \xf0\x9f\x98\x80 https://t.co/abcdef \"quoted\" ";
+    while (post.text.size() < 270)
+        post.text += "word ";
+    fake::StreamPlan flood;
+    flood.steps = {fake::StreamStep::v2Flood(post, perConnection)};
+    service.setV2StreamPlans({}, flood);
+    const auto context = std::make_shared<twitter::ServiceContext>();
+    context->switchToV2(twitter::ServiceContext::Family::Stream, "the benchmark");
+
+    std::size_t messages = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto listener = std::make_shared<CountingListener>(perConnection);
+        twitter::StreamOptions options;
+        options.baseUrl = service.baseUrl();
+        options.v2BaseUrl = service.baseUrl();
+        options.context = context;
+        twitter::Stream stream(fake::fakeAuth(), listener, options);
+        stream.filter({"pelloran"});
+        if (!listener->waitForTarget()) {
+            state.SkipWithError("the stream did not deliver every message");
+            break;
+        }
+        stream.disconnect();
+        state.PauseTiming();
+        // The next iteration's connection waits for this one to be gone.
+        while (context->sharedStream().connected() || service.activeV2Streams() > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        state.ResumeTiming();
+        messages += listener->count();
+        bytes += listener->bytes();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(messages));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_StreamThroughputV2)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "support/fake_service.h"
 #include "twitter/rest_client.h"
+#include "twitter/service_context.h"
 
 namespace {
 
@@ -34,6 +35,40 @@ void BM_TimelineWalk3200(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(statuses));
 }
 BENCHMARK(BM_TimelineWalk3200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same account over v2 (the fake refuses v1.1): the lookup by username, then 32 pages of 100.
+void BM_TimelineWalk3200V2(benchmark::State& state) {
+    fake::FakeService::Options fakeOptions;
+    fakeOptions.v11 = fake::FakeService::Options::V11::Refuse;
+    fake::FakeService svc(fakeOptions);
+    const fake::FakeUser user;
+    svc.addUser(user);
+    svc.setTimeline(user.screenName, {fake::makeTimeline(3200, user), false, 0});
+    twitter::RestOptions options;
+    options.baseUrl = svc.baseUrl();
+    options.v2BaseUrl = svc.baseUrl();
+    options.context = std::make_shared<twitter::ServiceContext>();
+    options.context->switchToV2(twitter::ServiceContext::Family::Rest, "the benchmark");
+
+    std::size_t statuses = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        twitter::RestClient client(fake::fakeAuth(), options);
+        auto cursor = client.userTimeline(user.screenName);
+        while (auto status = cursor.next()) {
+            ++statuses;
+            bytes += status->size();
+        }
+    }
+    const auto walks = static_cast<double>(state.iterations());
+    state.counters["statuses_per_walk"] = static_cast<double>(statuses) / walks;
+    state.counters["connections_per_walk"] =
+        static_cast<double>(svc.connectionsFor("/2/users/" + user.id + "/tweets")) / walks;
+    state.counters["requests_per_walk"] = static_cast<double>(svc.requests().size()) / walks;
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    state.SetItemsProcessed(static_cast<std::int64_t>(statuses));
+}
+BENCHMARK(BM_TimelineWalk3200V2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -101,7 +101,7 @@ TEST(V2StreamMessage, APostBecomesTheV11MessageWhateverTheMemberOrder) {
         "{\"username\":\"al\",\"name\":\"Al \\\"A\\\"\",\"id\":\"42\"}]}}";
     const V2StreamMessage m = readV2StreamMessage(raw);
     ASSERT_EQ(m.kind, V2StreamMessage::Kind::Post);
-    EXPECT_EQ(m.matchingRules, (std::vector<std::string>{"11", "12"}));
+    EXPECT_EQ(m.matchingRules, (std::vector<std::string_view>{"11", "12"}));
     EXPECT_EQ(m.v11Message,
               "{\"created_at\":\"Wed Oct 10 20:19:24 +0000 2018\",\"id\":1234567890123456789,"
               "\"id_str\":\"1234567890123456789\",\"text\":\"hi \\u00e9 \\/ &lt;x&gt;\","
