@@ -922,6 +922,9 @@ FakeService::FakeService(Options options) : impl_(std::make_unique<Impl>(std::mo
     d.server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     d.server->set_keep_alive_max_count(100000);  // one connection may serve a whole timeline
     d.server->set_keep_alive_timeout(30);
+    // Small answers (a v2 page is a few kilobytes) would otherwise wait for the client's delayed
+    // ACK between the header and the body.
+    d.server->set_tcp_nodelay(true);
     d.server->set_write_timeout(std::chrono::seconds(2));
 
     d.server->Post(kStreamPath, [&d](const httplib::Request& req, httplib::Response& res) {
