@@ -70,7 +70,7 @@ void getTweets(const QString& query, const QStringList& names) {
     // A stream that gives up for good (credentials or a rule refused) says so once, on its own
     // thread, through the failure report.
     options.onGiveUp = [also = seams().stream.onGiveUp](const std::string& what) {
-        reportFailure("the stream gave up: " + what);
+        textio::reportFailure("the stream gave up: " + what);
         if (also)
             also(what);
     };

@@ -107,10 +107,10 @@ class SharedStream {
     std::atomic<bool> closing_{false};  // the destructor runs
     std::mutex threadMutex_;            // starts and joins of thread_
     std::thread thread_;
-    CurlMulti multi_;
+    CurlMulti multi_;  // the connection's; curl_multi_wakeup ends its waits
     // The connection thread's: the subscribers of the post at hand, kept to spare an allocation
     // per post.
-    std::vector<std::shared_ptr<SharedStreamSubscriber>> targets_;  // the connection's; curl_multi_wakeup ends its waits
+    std::vector<std::shared_ptr<SharedStreamSubscriber>> targets_;
 };
 
 }  // namespace twitter
