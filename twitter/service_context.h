@@ -48,8 +48,8 @@ class ServiceContext {
     // How many times a token was fetched (tests).
     int tokenFetches() const { return tokenFetches_.load(); }
 
-    // The tag this process puts on its rules: "pelloran:<random>"; rules tagged "pelloran:..."
-    // with another suffix were left by an earlier process.
+    // What this process's rule tags begin with: "pelloran:<random>" (each rule then adds ":<n>");
+    // rules tagged "pelloran:..." with another random part were left by an earlier process.
     const std::string& ruleTag() const { return ruleTag_; }
 
     // The app's one v2 stream connection.

@@ -129,7 +129,8 @@ void SharedStream::deleteStaleRules(const std::function<bool()>& cancelled) {
         for (const auto& rule : json["data"]) {
             const std::string tag = textOf(rule, "tag");
             const std::string id = textOf(rule, "id");
-            if (!id.empty() && tag.starts_with("pelloran:") && tag != context_.ruleTag())
+            if (!id.empty() && tag.starts_with("pelloran:") &&
+                !tag.starts_with(context_.ruleTag() + ":"))
                 stale.push_back(id);
         }
     }
@@ -140,22 +141,34 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
                                     const std::string& value,
                                     std::shared_ptr<SharedStreamSubscriber> subscriber,
                                     const std::function<bool()>& cancelled) {
+    std::string tag;
     {
         std::lock_guard lock(mutex_);
         auth_ = auth;
         options_ = options;
         options_.context.reset();  // this is the context's: holding it would keep it for ever
         options_.onGiveUp = nullptr;
+        // Known before the rule is added, so that a post matching it which arrives before the
+        // service's answer already finds its subscriber by the tag.
+        tag = context_.ruleTag() + ":" + std::to_string(++tags_);
+        subscriptions_.push_back({{}, tag, subscriber});
+        subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
     }
+    const auto forget = [&] {
+        std::lock_guard lock(mutex_);
+        std::erase_if(subscriptions_, [&](const Subscription& s) { return s.tag == tag; });
+        subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
+        changed_.notify_all();
+    };
     std::string id;
-    {
+    try {
         std::lock_guard rules(rulesMutex_);
         if (!staleDeleted_) {
             deleteStaleRules(cancelled);
             staleDeleted_ = true;
         }
         const nlohmann::json add = {
-            {"add", nlohmann::json::array({{{"value", value}, {"tag", context_.ruleTag()}}})}};
+            {"add", nlohmann::json::array({{{"value", value}, {"tag", tag}}})}};
         long status = 0;
         const std::string body = rulesRequest("POST", add.dump(), cancelled, &status);
         const auto json = nlohmann::json::parse(body, nullptr, false);
@@ -179,13 +192,18 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
         if (use.users == 0)
             use.ours = json.is_object() && json.contains("data");
         ++use.users;
+    } catch (...) {
+        forget();
+        throw;
     }
 
     bool start = false;
     {
         std::lock_guard lock(mutex_);
-        subscriptions_.push_back({id, std::move(subscriber)});
-        subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
+        for (Subscription& s : subscriptions_) {
+            if (s.tag == tag)
+                s.ruleId = id;
+        }
         if (!threadRunning_) {
             threadRunning_ = true;
             start = true;
@@ -204,9 +222,8 @@ void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubs
                                const std::function<bool()>& cancelled) {
     {
         std::lock_guard lock(mutex_);
-        std::erase_if(subscriptions_, [&](const Subscription& s) {
-            return s.ruleId == ruleId && s.subscriber.get() == subscriber;
-        });
+        std::erase_if(subscriptions_,
+                      [&](const Subscription& s) { return s.subscriber.get() == subscriber; });
         subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
         changed_.notify_all();
     }
@@ -241,9 +258,12 @@ void SharedStream::dispatch(std::string_view raw) {
     {
         std::lock_guard lock(mutex_);
         for (const Subscription& s : subscriptions_) {
-            const bool matched =
-                m.matchingRules.empty() || std::find(m.matchingRules.begin(), m.matchingRules.end(),
-                                                     s.ruleId) != m.matchingRules.end();
+            // A post that names no rules at all goes to every subscriber.
+            const bool matched = !m.listsRules ||
+                                 std::find(m.matchingTags.begin(), m.matchingTags.end(), s.tag) !=
+                                     m.matchingTags.end() ||
+                                 std::find(m.matchingRules.begin(), m.matchingRules.end(),
+                                           s.ruleId) != m.matchingRules.end();
             if (matched)
                 targets.push_back(s.subscriber);
         }

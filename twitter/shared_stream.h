@@ -59,6 +59,8 @@ class SharedStream {
                           std::shared_ptr<SharedStreamSubscriber> subscriber,
                           const std::function<bool()>& cancelled);
 
+    // Each rule is tagged "<ServiceContext::ruleTag()>:<n>", so that its posts find their
+    // subscriber by the tag even before the service has said the rule's id.
     // Hands `subscriber` nothing more; deletes the rule when no other subscriber uses it and this
     // process added it; closes the connection when nobody is left. Requests on the calling thread;
     // a failure to delete is reported on standard error, not thrown.
@@ -70,7 +72,8 @@ class SharedStream {
 
   private:
     struct Subscription {
-        std::string ruleId;
+        std::string ruleId;  // empty until the service has answered
+        std::string tag;     // the rule's own, as this subscription asked for it
         std::shared_ptr<SharedStreamSubscriber> subscriber;
     };
     struct RuleUse {
@@ -99,6 +102,7 @@ class SharedStream {
     mutable std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
     std::vector<Subscription> subscriptions_;
+    unsigned tags_ = 0;  // rules tagged so far
     Auth auth_{"", ""};
     StreamOptions options_;
     bool threadRunning_ = false;

@@ -472,6 +472,7 @@ V2StreamMessage readV2StreamMessage(std::string_view raw) {
                     });
                 });
             } else if (name == "matching_rules" && sc.peek() == '[') {
+                m.listsRules = true;
                 sc.array([&] {
                     if (sc.peek() != '{') {
                         sc.skip();
@@ -480,6 +481,8 @@ V2StreamMessage readV2StreamMessage(std::string_view raw) {
                     sc.object([&](std::string_view k) {
                         if (k == "id")
                             m.matchingRules.emplace_back(sc.stringOrSkip());
+                        else if (k == "tag")
+                            m.matchingTags.emplace_back(sc.stringOrSkip());
                         else
                             sc.skip();
                     });
@@ -496,6 +499,7 @@ V2StreamMessage readV2StreamMessage(std::string_view raw) {
     }
     if (!isPost) {
         m.matchingRules.clear();
+        m.matchingTags.clear();
         if (hasErrors) {
             m.kind = V2StreamMessage::Kind::Problems;
             m.problems = problemsOf(raw);

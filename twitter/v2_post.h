@@ -28,6 +28,8 @@ struct V2StreamMessage {
     Kind kind = Kind::Other;
     std::string v11Message;
     std::vector<std::string_view> matchingRules;  // within the raw message: valid while it is
+    std::vector<std::string_view> matchingTags;   // their tags, likewise
+    bool listsRules = false;                      // the message had a matching_rules member
     std::vector<Problem> problems;
 };
 

@@ -195,6 +195,13 @@ StreamStep StreamStep::v2Flood(Tweet tweet, std::size_t count) {
     return s;
 }
 
+StreamStep StreamStep::awaitRules(std::size_t count) {
+    StreamStep s;
+    s.kind = Kind::AwaitRules;
+    s.count = count;
+    return s;
+}
+
 StreamPlan StreamPlan::refuse(int status) {
     StreamPlan p;
     p.status = status;
@@ -374,6 +381,12 @@ struct FakeService::Impl {
                 case StreamStep::Kind::Partial:
                     send(std::string_view(step.text).substr(0, step.chunk));
                     return false;
+                case StreamStep::Kind::AwaitRules: {
+                    std::unique_lock lock(mutex);
+                    changed.wait_for(lock, std::chrono::seconds(10),
+                                     [&] { return stopping || rules.size() >= step.count; });
+                    break;
+                }
                 case StreamStep::Kind::Pause:
                     if (stopWithin(step.pause))
                         return false;

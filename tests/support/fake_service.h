@@ -32,12 +32,13 @@ twitter::Auth fakeAuth();
 // One thing a stream connection does, in order.
 struct StreamStep {
     enum class Kind {
-        Message,    // text + CRLF in one write
-        KeepAlive,  // a blank line (CRLF)
-        Drip,       // text + CRLF in pieces of `chunk` bytes with `pause` between them
-        Partial,    // the first `chunk` bytes of text, then the connection is cut (no line end)
-        Pause,      // nothing at all for `pause` (ends early when the fake stops)
-        Flood,      // text + CRLF `count` times, batched, as fast as the client reads
+        Message,     // text + CRLF in one write
+        KeepAlive,   // a blank line (CRLF)
+        Drip,        // text + CRLF in pieces of `chunk` bytes with `pause` between them
+        Partial,     // the first `chunk` bytes of text, then the connection is cut (no line end)
+        Pause,       // nothing at all for `pause` (ends early when the fake stops)
+        Flood,       // text + CRLF `count` times, batched, as fast as the client reads
+        AwaitRules,  // nothing until the fake has `count` rules (at most 10 s)
     };
     Kind kind = Kind::Message;
     std::string text;
@@ -53,6 +54,7 @@ struct StreamStep {
     static StreamStep message(std::string text);
     static StreamStep v2Post(Tweet tweet, std::vector<std::string> matchValues = {});
     static StreamStep v2Flood(Tweet tweet, std::size_t count);
+    static StreamStep awaitRules(std::size_t count);
     static StreamStep keepAlive();
     static StreamStep drip(std::string text, std::size_t chunk, std::chrono::milliseconds pause);
     static StreamStep partial(std::string text, std::size_t bytes);

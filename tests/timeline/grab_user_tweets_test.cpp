@@ -350,7 +350,8 @@ struct WalkFailure {
     int failOnPage;
     long httpStatus;
     std::size_t linesKept;
-    long long bar;  // 42 was set before the export
+    long long bar;               // 42 was set before the export
+    bool ignoresPaging = false;  // the service answers the first page again and again
 };
 
 void PrintTo(const WalkFailure& row, std::ostream* os) {
@@ -374,6 +375,7 @@ TEST_P(FailedWalk, KeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
     }
     timeline.isProtected = c.isProtected;
     timeline.failOnPage = c.failOnPage;
+    timeline.ignoresPaging = c.ignoresPaging;
     setTimeline(timeline);
     processing_bar.set(42);
     MessageBoxCatcher catcher;
@@ -402,6 +404,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedWalk,
                              {"ServerErrorOnTheSecondPage", false, 2, 500, 200, 10},
                              {"ServerErrorOnTheFirstPage", false, 1, 500, 0, 42},
                              {"ProtectedAccount", true, 0, 401, 0, 42},
+                             // Without the check the walk would loop for ever, the file growing.
+                             {"MaxIdIgnored", false, 0, 0, 200, 10, true},
                          }),
                          [](const testing::TestParamInfo<WalkFailure>& row) {
                              return std::string(row.param.name);

@@ -16,6 +16,7 @@
 #include "support/save_dialog_stub.h"
 #include "timeline/page3.h"
 #include "timeline_env.h"
+#include "twitter/service_context.h"
 
 namespace pelloran::test {
 namespace {
@@ -97,6 +98,45 @@ TEST_F(UserPage, ALongTimelineGivesTheServicesCapOverOneConnection) {
     for (const fake::RequestRecord& r : service_.requests())
         ports.insert(r.remotePort);
     EXPECT_EQ(ports.size(), 1u);
+}
+
+// Today's service refuses v1.1: the same Run gets the same account over v2, and the file is byte
+// for byte the one v1.1 gave, up to the cap, over one connection.
+TEST_F(UserPage, OverV2WhenV11IsRefusedTheFileIsTheSame) {
+    fake::FakeUser user;
+    user.screenName = kAccount;
+    user.followersCount = kFollowers;
+    fake::FakeTimeline timeline;
+    timeline.statuses = fake::makeTimeline(3300, user);
+    timeline.statuses[0].text =
+        "fish &amp; chips &lt;3 caf\xC3\xA9 \xF0\x9F\x98\x80 a/b \"q\"\nline";
+    timeline.statuses[1].text = std::string(200, 'x') + " past v1.1's 140";
+    setTimeline(timeline);
+    chooseDestination();
+    QTest::keyClicks(page_->myDestination(), kAccount);
+    ASSERT_TRUE(run().has_value());
+    const std::string overV11 = fileBytes();
+    std::filesystem::remove(timelinePath());
+
+    fake::FakeService::Options refusing;
+    refusing.v11 = fake::FakeService::Options::V11::Refuse;
+    refusing.v2Text.htmlEscaped = false;  // the reading of v2 that differs most from v1.1
+    fake::FakeService today(refusing);
+    today.addUser(user);
+    today.setTimeline(kAccount, timeline);
+    Seams toToday = seams();
+    toToday.rest.baseUrl = today.baseUrl();
+    toToday.rest.v2BaseUrl = today.baseUrl();
+    toToday.rest.context = std::make_shared<twitter::ServiceContext>();
+    const ScopedSeams scoped(std::move(toToday));
+    const auto box = run();
+
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, QStringLiteral("All posts saved"));
+    EXPECT_EQ(fileBytes(), overV11);
+    EXPECT_THAT(fileBytes(), ::testing::EndsWith("\n\n\nTotal Number of Tweets saved: 3200\n"));
+    EXPECT_EQ(today.connectionsFor("/2/users/" + user.id + "/tweets"), 1u);
+    EXPECT_THAT(console_.err(), IsEmpty());
 }
 
 // The box that shows a failed export: a warning under the job's name with the report that

@@ -204,7 +204,7 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
               (std::vector<std::string>{"someone's rule", "#cats", "@dogs OR (fur ball)"}));
     for (const fake::FakeRule& r : h.fake.rules()) {
         if (r.value != "someone's rule") {
-            EXPECT_EQ(r.tag, h.context->ruleTag());
+            EXPECT_TRUE(r.tag.starts_with(h.context->ruleTag() + ":")) << r.tag;
         }
     }
     ASSERT_EQ(cats->messages().size(), 2u);
