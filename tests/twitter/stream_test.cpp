@@ -63,6 +63,14 @@ StreamPlan lively(StreamPlan p) {
 struct Harness {
     explicit Harness(fake::FakeService::Options fakeOptions = {}, bool blockingSleep = false)
         : fake(std::move(fakeOptions)), sleeper(blockingSleep) {}
+    // disconnect leaves a thread that is slow to end (a TLS handshake under a sanitizer, say)
+    // to end by itself; it still calls the sleeper, so the harness waits for it.
+    ~Harness() {
+        if (stream) {
+            stream->disconnect();
+            eventually([&] { return !stream->running(); });
+        }
+    }
 
     StreamOptions options() {
         StreamOptions o;
