@@ -302,16 +302,25 @@ TEST(StreamRequest, SignedPostWithTheTrackPhraseExactlyAsTyped) {
     EXPECT_TRUE(requests[0].authorized);
 }
 
-TEST(StreamRequest, WrongSecretIsRefusedAndEndsTheStream) {
+TEST(StreamRequest, WrongSecretIsRefusedAndEndsTheStreamTellingItsOwnerOnce) {
     Harness h;
     const Auth good = fake::fakeAuth();
     const Auth wrong = Auth(good.consumerKey(), good.consumerSecret() + "x")
                            .withAccessToken(good.accessToken(), good.accessSecret());
-    Stream& stream = h.start(h.options(), wrong);
+    std::vector<std::string> gaveUp;  // only the stream's thread adds to it, before it ends
+    StreamOptions o = h.options();
+    o.onGiveUp = [&gaveUp](const std::string& what) { gaveUp.push_back(what); };
+    Stream& stream = h.start(std::move(o), wrong);
     EXPECT_TRUE(eventually([&] { return !stream.running(); }));
     EXPECT_EQ(h.fake.authFailures(), 1u);
     EXPECT_TRUE(h.listener->messages().empty());
     EXPECT_TRUE(h.sleeper.waits().empty());
+    ASSERT_EQ(gaveUp.size(), 1u);
+    EXPECT_NE(gaveUp[0].find("HTTP 401"), std::string::npos) << gaveUp[0];
+    EXPECT_NE(gaveUp[0].find("Could not authenticate you."), std::string::npos) << gaveUp[0];
+    for (const std::string& secret :
+         {wrong.consumerKey(), wrong.consumerSecret(), wrong.accessToken(), wrong.accessSecret()})
+        EXPECT_EQ(gaveUp[0].find(secret), std::string::npos);
 }
 
 TEST(StreamRequest, NetworkErrorsBackOffLinearly) {
