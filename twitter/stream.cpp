@@ -271,7 +271,6 @@ void StreamWorker::runV2(const std::string& track) {
         return;
     }
     SharedStream& shared = contextOf(options_.context).sharedStream();
-    const std::function<bool()> stopped = [this] { return stopRequested(); };
     ReconnectPolicy policy;
     std::string id;
     while (!stopRequested()) {
@@ -280,7 +279,10 @@ void StreamWorker::runV2(const std::string& track) {
                 options_.beforeConnect();
             if (stopRequested())
                 return;
-            id = shared.subscribe(signer_.auth(), options_, rule, shared_from_this(), stopped);
+            // Not cut short by a stop: the service may have added the rule already, and only the
+            // answer says which id to delete again.
+            id = shared.subscribe(signer_.auth(), options_, rule, shared_from_this(),
+                                  [] { return false; });
             break;
         } catch (const RuleRefused& e) {
             reportLine(std::string(e.what()) + "; giving up");

@@ -186,10 +186,10 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
     V2Harness h;
     h.fake.addRule("someone's rule", "their-tag");
     h.fake.addRule("#old", "pelloran:0000deadbeef");  // left behind by an earlier process
-    h.fake.setV2StreamPlans({},
-                            posts({StreamStep::v2Post(post(1), {"#cats"}), StreamStep::stall(300ms),
-                                   StreamStep::v2Post(post(2), {"#cats", "@dogs OR (fur ball)"}),
-                                   StreamStep::v2Post(post(3), {"@dogs OR (fur ball)"})}));
+    h.fake.setV2StreamPlans(
+        {}, posts({StreamStep::v2Post(post(1), {"#cats"}), StreamStep::awaitRules(3),
+                   StreamStep::v2Post(post(2), {"#cats", "@dogs OR (fur ball)"}),
+                   StreamStep::v2Post(post(3), {"@dogs OR (fur ball)"})}));
     auto cats = std::make_shared<RecordingListener>();
     auto dogs = std::make_shared<RecordingListener>();
     h.start("#cats", cats);
@@ -228,14 +228,24 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
 TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
     V2Harness h;
     h.fake.addRule("#shared", "their-tag");  // someone else's, with our query
-    h.fake.setV2StreamPlans({}, posts({StreamStep::stall(200ms), StreamStep::v2Post(post(1))}));
+    // The post comes once the second rule is there; by then the first stream, connected, has its
+    // rule's id, and the others find theirs by the tag.
+    h.fake.setV2StreamPlans({}, posts({StreamStep::awaitRules(2), StreamStep::v2Post(post(1))}));
     auto first = std::make_shared<RecordingListener>();
     auto second = std::make_shared<RecordingListener>();
     Stream& a = h.start("#shared", first);
+    ASSERT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 1; }));
     Stream& b = h.start("#mine", second);
     Stream& c = h.start("#mine", std::make_shared<RecordingListener>());
     ASSERT_TRUE(first->waitForCount(1));
     ASSERT_TRUE(second->waitForCount(1));
+    // All three rules asked for: c's answer comes before any deletion, which waits its turn.
+    ASSERT_TRUE(h.fake.waitFor([&] {
+        std::size_t adds = 0;
+        for (const fake::RequestRecord& r : h.fake.requests())
+            adds += r.method == "POST" && r.path == "/2/tweets/search/stream/rules" ? 1u : 0u;
+        return adds == 3;
+    }));
     EXPECT_EQ(h.ruleValues(), (std::vector<std::string>{"#shared", "#mine"}));
     b.disconnect();
     ASSERT_TRUE(eventually([&] { return !b.running(); }));
@@ -249,17 +259,21 @@ TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
 
 TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
     V2Harness h;
-    h.fake.setV2StreamPlans({posts({StreamStep::v2Post(post(1))}, StreamPlan::End::Close)},
-                            posts({StreamStep::v2Post(post(2))}));
+    // The first connection closes only once the test has revoked the token (and, to say so,
+    // added a rule), so the reconnect is refused with the old token.
+    h.fake.setV2StreamPlans(
+        {posts({StreamStep::v2Post(post(1)), StreamStep::awaitRules(2)}, StreamPlan::End::Close)},
+        posts({StreamStep::v2Post(post(2))}));
     auto listener = std::make_shared<RecordingListener>();
     h.start("one", listener);
     ASSERT_TRUE(listener->waitForCount(1));
-    h.fake.revokeBearerToken();  // the reconnect after the close is refused with the old token
+    h.fake.revokeBearerToken();
+    h.fake.addRule("someone's", "their-tag");
     ASSERT_TRUE(listener->waitForCount(2));
     EXPECT_EQ(h.fake.tokenRequests(), 2u);
     EXPECT_EQ(h.context->tokenFetches(), 2);
     h.start("two", std::make_shared<RecordingListener>());
-    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 2; }));
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 3; }));
     EXPECT_EQ(h.fake.tokenRequests(), 2u);
     EXPECT_TRUE(h.giveUps.reasons().empty());
 }
