@@ -152,7 +152,8 @@ TEST_F(StreamJob, RunStoresTweetsAndStopMakesTheTextCopy) {
     EXPECT_EQ(readBytes(path("tweets.csv")), records);
     EXPECT_EQ(readBytes(path("tweets.txt")), records);
     EXPECT_TRUE(fake_.waitFor([&] { return fake_.activeStreams() == 0; }));
-    EXPECT_FALSE(twitter_stream->running());
+    // Stop waits a moment for each stream's thread, which may then end by itself.
+    EXPECT_TRUE(serveUntil([&] { return !twitter_stream->running(); }));
     // Stop leaves the counts and the last tweet on the page.
     EXPECT_EQ(page_->labelCounter()->text(), "Tweets saved: 3");
     EXPECT_EQ(page_->tweetDisplay()->text(), R"(caf\u00e9 opens at 9")");
@@ -180,7 +181,7 @@ TEST_F(StreamJob, SecondRunFeedsTheSameFileAndStopEndsBothStreams) {
     }
     EXPECT_TRUE(fake_.waitFor([&] { return fake_.activeStreams() == 0; }));
     for (const auto& stream : opened_streams) {
-        EXPECT_FALSE(stream->running());
+        EXPECT_TRUE(serveUntil([&] { return !stream->running(); }));
     }
     const std::string records = recordOf(happy, "Postive") + recordOf(sad, "Negative");
     EXPECT_EQ(readBytes(path("tweets.csv")), records);
