@@ -204,6 +204,7 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
             if (s.tag == tag)
                 s.ruleId = id;
         }
+        changed_.notify_all();
         if (!threadRunning_) {
             threadRunning_ = true;
             start = true;
@@ -324,7 +325,17 @@ std::string SharedStream::connectWhileSubscribed() {
         Auth auth{"", ""};
         StreamOptions options;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            // Only once some rule is in place: with none the service refuses the connection
+            // (409), and a subscriber that came while the last connection closed may still be
+            // adding its rule.
+            changed_.wait(lock, [&] {
+                return shouldEnd() ||
+                       std::any_of(subscriptions_.begin(), subscriptions_.end(),
+                                   [](const Subscription& sub) { return !sub.ruleId.empty(); });
+            });
+            if (shouldEnd())
+                break;
             auth = auth_;
             options = options_;
         }

@@ -655,7 +655,7 @@ struct FakeService::Impl {
                 ++v2Epoch;
                 touch();
             }
-            changed.wait_for(lock, std::chrono::milliseconds(300),
+            changed.wait_for(lock, std::chrono::seconds(1),
                              [&] { return activeV2 == 0 || stopping; });
             if (activeV2 > 0) {
                 v2StreamRefusal(res, 429);

@@ -236,6 +236,8 @@ TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
     Stream& a = h.start("#shared", first);
     ASSERT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 1; }));
     Stream& b = h.start("#mine", second);
+    // c asks for the same rule once b's is there, so the service answers c's with b's id.
+    ASSERT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 2; }));
     Stream& c = h.start("#mine", std::make_shared<RecordingListener>());
     ASSERT_TRUE(first->waitForCount(1));
     ASSERT_TRUE(second->waitForCount(1));
@@ -427,7 +429,14 @@ std::size_t entriesIn(const char* dir) {
 
 TEST(StreamV2, ManyRunsAndStopsLeaveNoRuleThreadOrDescriptorBehind) {
     V2Harness h;
-    h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
+    // A post every few milliseconds: a Run that comes while the last connection is still
+    // closing may find it open and add its rule to it, as a second Run does.
+    std::vector<StreamStep> steps;
+    for (int i = 0; i < 2000; ++i) {
+        steps.push_back(StreamStep::v2Post(post(1)));
+        steps.push_back(StreamStep::stall(5ms));
+    }
+    h.fake.setV2StreamPlans({}, posts(std::move(steps)));
     const auto cycle = [&] {
         auto listener = std::make_shared<RecordingListener>();
         Stream stream(fake::fakeAuth(), listener, h.options());
@@ -449,7 +458,7 @@ TEST(StreamV2, ManyRunsAndStopsLeaveNoRuleThreadOrDescriptorBehind) {
         return entriesIn("/proc/self/fd") <= fds && entriesIn("/proc/self/task") <= tasks;
     }));
     EXPECT_TRUE(h.fake.rules().empty());
-    EXPECT_EQ(h.fake.v2StreamConnections(), 21u);
+    EXPECT_LE(h.fake.v2StreamConnections(), 21u);
     EXPECT_EQ(h.fake.tokenRequests(), 1u);
 }
 
