@@ -20,7 +20,6 @@ namespace {
 using std::chrono::milliseconds;
 using Outcome = ConnectionOutcome;
 
-constexpr const char* kStreamEndpoint = "tweets/search/stream";
 // The fields and expansions the v1.1-shaped message needs: text and id come by default.
 constexpr const char* kStreamQuery =
     "?tweet.fields=author_id,created_at&expansions=author_id&user.fields=name,username";

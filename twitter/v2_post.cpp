@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "twitter/decimal_id.h"
 #include "twitter/json_scan.h"
 
 namespace twitter {
@@ -117,19 +118,9 @@ bool startsEntity(std::string_view rest) {
     return rest.starts_with("amp;") || rest.starts_with("lt;") || rest.starts_with("gt;");
 }
 
-bool isDigits(std::string_view s) {
-    if (s.empty())
-        return false;
-    for (char c : s) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return true;
-}
-
 // A decimal id as v1.1 writes its "id" member: a bare number (anything else stays a string).
 void appendNumberOrString(std::string& out, std::string_view id) {
-    if (isDigits(id)) {
+    if (isDecimalId(id)) {  // not "007": JSON numbers have no leading zeros
         out += id;
         return;
     }

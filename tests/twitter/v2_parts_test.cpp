@@ -123,6 +123,14 @@ TEST(V2StreamMessage, WhatIsNotAPostIsNotHandedOn) {
     }
 }
 
+TEST(V2StreamMessage, AnIdThatIsNoJsonNumberStaysAString) {
+    const V2StreamMessage m =
+        readV2StreamMessage("{\"data\":{\"id\":\"007\",\"text\":\"t\",\"author_id\":\"42\"}}");
+    ASSERT_EQ(m.kind, V2StreamMessage::Kind::Post);
+    EXPECT_NE(m.v11Message.find(",\"id\":\"007\",\"id_str\":\"007\""), std::string::npos)
+        << m.v11Message;
+}
+
 TEST(V2StreamMessage, APostWithoutItsAuthorHasNoScreenName) {
     const V2StreamMessage m =
         readV2StreamMessage("{\"data\":{\"id\":\"5\",\"text\":\"t\",\"author_id\":\"42\"}}");
