@@ -9,13 +9,16 @@
 #include "app/state.h"
 #include "gui/information.h"
 #include "stream/my_listener.h"
+#include "stream/stream_failures.h"
 #include "textio/console.h"
 #include "twitter/stream.h"
 
 namespace pelloran {
 namespace {
 
-// What the service tracks: phrases separated by commas, each of 1 to 60 bytes, at most 400.
+// What the filtered stream tracks: phrases separated by commas, each of 1 to 60 bytes, at most
+// 400. Over API v2 the query becomes a rule with the same meaning, so the same limits hold there
+// too, although v2 itself would take longer rules.
 constexpr std::size_t kPhraseBytes = 60;
 constexpr std::size_t kPhrases = 400;
 
@@ -70,7 +73,9 @@ void getTweets(const QString& query, const QStringList& names) {
     // A stream that gives up for good (credentials or a rule refused) says so once, on its own
     // thread, through the failure report.
     options.onGiveUp = [also = seams().stream.onGiveUp](const std::string& what) {
-        textio::reportFailure("the stream gave up: " + what);
+        const std::string report = "the stream gave up: " + what;
+        textio::reportFailure(report);
+        showStreamGaveUp(report);
         if (also)
             also(what);
     };

@@ -345,6 +345,33 @@ TEST_F(StreamJob, ARecordFileOnAFullDeviceIsShownOnce) {
     EXPECT_EQ(page_->labelCounter()->text(), "");
 }
 
+// A stream the service refuses for good (wrong credentials) says so once in the window, with the
+// report standard error has and no credential in it; the window stays usable.
+TEST_F(StreamJob, AStreamThatGivesUpIsShownOnce) {
+    fake_.setStreamPlans({}, StreamPlan::refuse(401));
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return !boxes.seen().empty(); }));
+    serveUntil([] { return false; }, std::chrono::milliseconds(300));
+
+    const std::vector<std::string> err = console_.err();
+    const auto gaveUp = std::ranges::find_if(err, [](const std::string& line) {
+        return line.find("the stream gave up") != std::string::npos;
+    });
+    ASSERT_NE(gaveUp, err.end());
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(*gaveUp)});
+    EXPECT_NE(boxes.seen()[0].text.indexOf(QStringLiteral("401")), -1);
+    const twitter::Auth credentials = fake::fakeAuth();
+    for (const std::string& secret : {credentials.consumerKey(), credentials.consumerSecret(),
+                                      credentials.accessToken(), credentials.accessSecret()}) {
+        EXPECT_EQ(boxes.seen()[0].text.indexOf(QString::fromStdString(secret)), -1);
+    }
+    EXPECT_EQ(fake_.streamConnections(), 1u);  // final: not asked again
+    EXPECT_TRUE(window_.isVisible());
+}
+
 struct RefusedQuery {
     const char* name;
     QString query;
