@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "support/fake_service.h"
 #include "twitter/oauth.h"
 
@@ -29,31 +33,45 @@ struct WrongCredentials {
     twitter::Auth auth;
 };
 
-TEST(FakeService, RefusesRequestsNotSignedWithItsSecrets) {
+void PrintTo(const WrongCredentials& row, std::ostream* os) {
+    *os << row.name;
+}
+
+std::vector<WrongCredentials> wrongCredentials() {
+    const twitter::Auth good = fake::fakeAuth();
+    return {
+        {"WrongConsumerSecret", twitter::Auth(good.consumerKey(), "wrong")
+                                    .withAccessToken(good.accessToken(), good.accessSecret())},
+        {"WrongTokenSecret", twitter::Auth(good.consumerKey(), good.consumerSecret())
+                                 .withAccessToken(good.accessToken(), "wrong")},
+        {"OtherConsumerKey", twitter::Auth("other", good.consumerSecret())
+                                 .withAccessToken(good.accessToken(), good.accessSecret())},
+    };
+}
+
+class FakeServiceSignature : public testing::TestWithParam<WrongCredentials> {};
+
+TEST_P(FakeServiceSignature, RefusesRequestsNotSignedWithItsSecrets) {
     FakeService svc;
     svc.addUser({});
-    const twitter::Auth good = fake::fakeAuth();
-    const WrongCredentials rows[] = {
-        {"consumer secret", twitter::Auth(good.consumerKey(), "wrong")
-                                .withAccessToken(good.accessToken(), good.accessSecret())},
-        {"token secret", twitter::Auth(good.consumerKey(), good.consumerSecret())
-                             .withAccessToken(good.accessToken(), "wrong")},
-        {"consumer key", twitter::Auth("other", good.consumerSecret())
-                             .withAccessToken(good.accessToken(), good.accessSecret())},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        const auto res = signedRequest(svc, row.auth, "GET", "/1.1/users/show.json?screen_name=x");
-        ASSERT_TRUE(res);
-        EXPECT_EQ(res->status, 401);
-        EXPECT_EQ(res->body, R"({"errors":[{"code":32,"message":"Could not authenticate you."}]})");
-    }
-    const auto ok = signedRequest(svc, good, "GET", "/1.1/users/show.json?screen_name=pellorandev");
+    const auto res =
+        signedRequest(svc, GetParam().auth, "GET", "/1.1/users/show.json?screen_name=x");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+    EXPECT_EQ(res->body, R"({"errors":[{"code":32,"message":"Could not authenticate you."}]})");
+    // The same fake still serves a request signed with its own secrets afterwards.
+    const auto ok =
+        signedRequest(svc, fake::fakeAuth(), "GET", "/1.1/users/show.json?screen_name=pellorandev");
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->status, 200);
     EXPECT_NE(ok->body.find(R"(,"screen_name":"PelloranDev","location":)"), std::string::npos);
-    EXPECT_EQ(svc.authFailures(), 3U);
+    EXPECT_EQ(svc.authFailures(), 1U);
 }
+
+INSTANTIATE_TEST_SUITE_P(Credentials, FakeServiceSignature, testing::ValuesIn(wrongCredentials()),
+                         [](const testing::TestParamInfo<WrongCredentials>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST(FakeService, RefusesAReplayedRequest) {
     FakeService svc;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,26 +31,34 @@ struct BackOffCase {
     std::vector<long long> expected;
 };
 
-TEST(ReconnectPolicy, RepeatedFailuresBackOffByKind) {
-    const std::vector<BackOffCase> cases = {
-        {"network errors: +250 ms up to 16 s",
+void PrintTo(const BackOffCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RepeatedFailures : public testing::TestWithParam<BackOffCase> {};
+
+TEST_P(RepeatedFailures, BackOffByKind) {
+    const BackOffCase& c = GetParam();
+    ReconnectPolicy policy;
+    EXPECT_EQ(waits(policy, static_cast<int>(c.expected.size()), c.failure), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RepeatedFailures,
+    testing::ValuesIn(std::vector<BackOffCase>{
+        {"NetworkErrorsStepUpByAQuarterSecond",
          [](ReconnectPolicy& p) { return p.networkError(); },
          {250, 500, 750, 1000, 1250}},
-        {"HTTP 503: doubling from 5 s",
+        {"Http503DoublesFromFiveSeconds",
          [](ReconnectPolicy& p) { return p.httpError(503); },
          {5'000, 10'000, 20'000, 40'000, 80'000, 160'000, 320'000, 320'000, 320'000}},
-        {"HTTP 500", [](ReconnectPolicy& p) { return p.httpError(500); }, {5'000, 10'000}},
-        {"HTTP 420: doubling from 1 min up to 16 min",
+        {"Http500", [](ReconnectPolicy& p) { return p.httpError(500); }, {5'000, 10'000}},
+        {"Http420DoublesFromOneMinuteUpToSixteen",
          [](ReconnectPolicy& p) { return p.httpError(420); },
          {60'000, 120'000, 240'000, 480'000, 960'000, 960'000}},
-        {"HTTP 429", [](ReconnectPolicy& p) { return p.httpError(429); }, {60'000, 120'000}},
-    };
-    for (const BackOffCase& c : cases) {
-        ReconnectPolicy policy;
-        EXPECT_EQ(waits(policy, static_cast<int>(c.expected.size()), c.failure), c.expected)
-            << c.name;
-    }
-}
+        {"Http429", [](ReconnectPolicy& p) { return p.httpError(429); }, {60'000, 120'000}},
+    }),
+    [](const testing::TestParamInfo<BackOffCase>& p) { return p.param.name; });
 
 TEST(ReconnectPolicy, NetworkBackOffStopsAtSixteenSeconds) {
     ReconnectPolicy policy;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "support/fake_service.h"
 #include "twitter/api_error.h"
@@ -68,53 +71,64 @@ TEST_F(RestClientTest, LooksUpAUserByTheNameAsGiven) {
     EXPECT_TRUE(requests[1].authorized);
 }
 
-TEST_F(RestClientTest, LookupFailuresCarryKindStatusAndTheServiceMessage) {
+struct LookupCase {
+    const char* name;
+    enum { Fine, WrongSecret, NoServer } setup;
+    std::string screenName;
+    ApiError::Kind kind;
+    long status;
+    int code;
+    std::string message;
+    std::string what;  // exact, or a prefix for transport errors
+};
+
+void PrintTo(const LookupCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class LookupFailure : public RestClientTest, public testing::WithParamInterface<LookupCase> {};
+
+TEST_P(LookupFailure, CarriesKindStatusAndTheServiceMessage) {
+    const LookupCase& row = GetParam();
     svc.addUser(user);
     const twitter::Auth good = fake::fakeAuth();
-    const twitter::Auth wrongSecret = twitter::Auth(good.consumerKey(), "not-the-secret")
-                                          .withAccessToken(good.accessToken(), good.accessSecret());
+    const twitter::Auth auth = row.setup == LookupCase::WrongSecret
+                                   ? twitter::Auth(good.consumerKey(), "not-the-secret")
+                                         .withAccessToken(good.accessToken(), good.accessSecret())
+                                   : good;
     int closedPort = 0;
     {
         const fake::FakeService gone;
         closedPort = gone.port();
     }
-    struct Row {
-        const char* name;
-        twitter::Auth auth;
-        std::string baseUrl;
-        std::string screenName;
-        ApiError::Kind kind;
-        long status;
-        int code;
-        std::string message;
-        std::string what;  // exact, or a prefix for transport errors
-    };
-    const Row rows[] = {
-        {"unknown user", good, svc.baseUrl(), "nobody", ApiError::Kind::Http, 404, 50,
-         "User not found.", "HTTP 404 from users/show: User not found. (code 50)"},
-        {"wrong credentials", wrongSecret, svc.baseUrl(), "PelloranDev", ApiError::Kind::Http, 401,
-         32, "Could not authenticate you.",
-         "HTTP 401 from users/show: Could not authenticate you. (code 32)"},
-        {"no server", good, "http://127.0.0.1:" + std::to_string(closedPort), "PelloranDev",
-         ApiError::Kind::Transport, 0, 0, "", "no answer from users/show: "},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        twitter::RestOptions o;
-        o.baseUrl = row.baseUrl;
-        twitter::RestClient c(row.auth, o);
-        const ApiError e = apiErrorFrom([&] { c.getUser(row.screenName); });
-        EXPECT_EQ(e.kind(), row.kind);
-        EXPECT_EQ(e.httpStatus(), row.status);
-        EXPECT_EQ(e.serviceCode(), row.code);
-        EXPECT_EQ(e.serviceMessage(), row.message);
-        EXPECT_TRUE(std::string(e.what()).starts_with(row.what)) << e.what();
-        for (const std::string& secret : {row.auth.consumerSecret(), row.auth.accessSecret(),
-                                          row.auth.accessToken(), row.auth.consumerKey()}) {
-            EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos);
-        }
+    twitter::RestOptions o;
+    o.baseUrl = row.setup == LookupCase::NoServer ? "http://127.0.0.1:" + std::to_string(closedPort)
+                                                  : svc.baseUrl();
+    twitter::RestClient c(auth, o);
+    const ApiError e = apiErrorFrom([&] { c.getUser(row.screenName); });
+    EXPECT_EQ(e.kind(), row.kind);
+    EXPECT_EQ(e.httpStatus(), row.status);
+    EXPECT_EQ(e.serviceCode(), row.code);
+    EXPECT_EQ(e.serviceMessage(), row.message);
+    EXPECT_TRUE(std::string(e.what()).starts_with(row.what)) << e.what();
+    for (const std::string& secret :
+         {auth.consumerSecret(), auth.accessSecret(), auth.accessToken(), auth.consumerKey()}) {
+        EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookupFailure,
+    testing::ValuesIn(std::vector<LookupCase>{
+        {"UnknownUser", LookupCase::Fine, "nobody", ApiError::Kind::Http, 404, 50,
+         "User not found.", "HTTP 404 from users/show: User not found. (code 50)"},
+        {"WrongCredentials", LookupCase::WrongSecret, "PelloranDev", ApiError::Kind::Http, 401, 32,
+         "Could not authenticate you.",
+         "HTTP 401 from users/show: Could not authenticate you. (code 32)"},
+        {"NoServer", LookupCase::NoServer, "PelloranDev", ApiError::Kind::Transport, 0, 0, "",
+         "no answer from users/show: "},
+    }),
+    [](const testing::TestParamInfo<LookupCase>& p) { return std::string(p.param.name); });
 
 TEST_F(RestClientTest, WalksTheWholeTimelineInOrderOverOneConnectionUpToTheCap) {
     const auto statuses = fake::makeTimeline(3300, user);
@@ -140,64 +154,61 @@ TEST_F(RestClientTest, WalksTheWholeTimelineInOrderOverOneConnectionUpToTheCap) 
     EXPECT_EQ(svc.connectionsFor(kTimelinePath), 1U);
 }
 
-TEST_F(RestClientTest, AFailingPageThrowsAfterTheEarlierPagesWereDelivered) {
-    struct Row {
-        const char* name;
-        fake::FakeTimeline timeline;
-        std::size_t deliveredFirst;
-        ApiError::Kind kind;
-        long status;
-        int code;
-        std::string message;
-        std::string what;  // exact, or a prefix for transport errors
-    };
-    const auto statuses = fake::makeTimeline(500, user);
-    const Row rows[] = {
-        {"500 on page 3",
-         {statuses, false, 3},
-         400,
-         ApiError::Kind::Http,
-         500,
-         131,
-         "Internal error",
-         "HTTP 500 from statuses/user_timeline: Internal error (code 131)"},
-        {"protected account",
-         {statuses, true, 0},
-         0,
-         ApiError::Kind::Http,
-         401,
-         0,
-         "Not authorized.",
-         "HTTP 401 from statuses/user_timeline: Not authorized."},
-        {"page 2 never answers",
-         {statuses, false, 0, 2},
-         200,
-         ApiError::Kind::Transport,
-         0,
-         0,
-         "",
-         "no answer from statuses/user_timeline: "},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        svc.setTimeline(user.screenName, row.timeline);
-        twitter::RestOptions o = options();
-        o.requestTimeout = std::chrono::seconds(2);
-        twitter::RestClient c(fake::fakeAuth(), o);
-        auto cursor = c.userTimeline(user.screenName);
-        std::vector<std::string> delivered;
-        const ApiError e = apiErrorFrom([&] {
-            while (auto s = cursor.next())
-                delivered.push_back(*s);
-        });
-        EXPECT_EQ(delivered, jsonOf(statuses, row.deliveredFirst));
-        EXPECT_EQ(e.kind(), row.kind);
-        EXPECT_EQ(e.httpStatus(), row.status);
-        EXPECT_EQ(e.serviceCode(), row.code);
-        EXPECT_EQ(e.serviceMessage(), row.message);
-        EXPECT_TRUE(std::string(e.what()).starts_with(row.what)) << e.what();
-    }
+struct PageFailureCase {
+    const char* name;
+    bool isProtected;
+    int failOnPage;
+    int stallOnPage;
+    std::size_t deliveredFirst;
+    ApiError::Kind kind;
+    long status;
+    int code;
+    std::string message;
+    std::string what;  // exact, or a prefix for transport errors
+};
+
+void PrintTo(const PageFailureCase& row, std::ostream* os) {
+    *os << row.name;
 }
+
+class FailingPage : public RestClientTest, public testing::WithParamInterface<PageFailureCase> {};
+
+TEST_P(FailingPage, ThrowsAfterTheEarlierPagesWereDelivered) {
+    const PageFailureCase& row = GetParam();
+    const auto statuses = fake::makeTimeline(500, user);
+    fake::FakeTimeline timeline{statuses};
+    timeline.isProtected = row.isProtected;
+    timeline.failOnPage = row.failOnPage;
+    timeline.stallOnPage = row.stallOnPage;
+    svc.setTimeline(user.screenName, timeline);
+    twitter::RestOptions o = options();
+    o.requestTimeout = std::chrono::seconds(2);
+    twitter::RestClient c(fake::fakeAuth(), o);
+    auto cursor = c.userTimeline(user.screenName);
+    std::vector<std::string> delivered;
+    const ApiError e = apiErrorFrom([&] {
+        while (auto s = cursor.next())
+            delivered.push_back(*s);
+    });
+    EXPECT_EQ(delivered, jsonOf(statuses, row.deliveredFirst));
+    EXPECT_EQ(e.kind(), row.kind);
+    EXPECT_EQ(e.httpStatus(), row.status);
+    EXPECT_EQ(e.serviceCode(), row.code);
+    EXPECT_EQ(e.serviceMessage(), row.message);
+    EXPECT_TRUE(std::string(e.what()).starts_with(row.what)) << e.what();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailingPage,
+    testing::ValuesIn(std::vector<PageFailureCase>{
+        {"ServerErrorOnPageThree", false, 3, 0, 400, ApiError::Kind::Http, 500, 131,
+         "Internal error", "HTTP 500 from statuses/user_timeline: Internal error (code 131)"},
+        {"ProtectedAccount", true, 0, 0, 0, ApiError::Kind::Http, 401, 0, "Not authorized.",
+         "HTTP 401 from statuses/user_timeline: Not authorized."},
+        {"PageTwoNeverAnswers", false, 0, 2, 200, ApiError::Kind::Transport, 0, 0, "",
+         "no answer from statuses/user_timeline: "},
+    }),
+    [](const testing::TestParamInfo<PageFailureCase>& p) { return std::string(p.param.name); });
 
 TEST_F(RestClientTest, AStatusWithALoneSurrogateIsDeliveredRawAndTheOthersStillParse) {
     auto statuses = fake::makeTimeline(205, user);
@@ -235,36 +246,46 @@ TEST(StatusText, DecodesTheServiceEscapes) {
     EXPECT_THROW((void)twitter::statusText("{\"id\":1}"), std::exception);
 }
 
-TEST(RestClientTls, TrustsOnlyAVerifiedCertificateForTheRightHost) {
-    struct Row {
-        const char* name;
-        std::string certificateNames;
-        bool giveCaFile;
-        bool accepted;
-    };
-    const Row rows[] = {
-        {"CA given, name matches", "IP:127.0.0.1,DNS:localhost", true, true},
-        {"untrusted certificate", "IP:127.0.0.1,DNS:localhost", false, false},
-        {"trusted, for another host", "DNS:elsewhere.example", true, false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        fake::FakeService svc(
-            fake::FakeService::Options{.https = true, .certificateNames = row.certificateNames});
-        svc.addUser({});
-        twitter::RestOptions o;
-        o.baseUrl = svc.baseUrl();
-        if (row.giveCaFile)
-            o.caFile = svc.caFile();
-        twitter::RestClient client(fake::fakeAuth(), o);
-        if (row.accepted) {
-            EXPECT_EQ(client.getUser("PelloranDev").followers_count, 1234);
-        } else {
-            EXPECT_EQ(apiErrorFrom([&] { client.getUser("PelloranDev"); }).kind(),
-                      ApiError::Kind::Transport);
-            EXPECT_TRUE(svc.requests().empty());  // the refused handshake sent no request
-        }
+struct TlsCase {
+    const char* name;
+    std::string certificateNames;
+    bool giveCaFile;
+    bool accepted;
+};
+
+void PrintTo(const TlsCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class RestClientTls : public testing::TestWithParam<TlsCase> {};
+
+TEST_P(RestClientTls, TrustsOnlyAVerifiedCertificateForTheRightHost) {
+    const TlsCase& row = GetParam();
+    fake::FakeService svc(
+        fake::FakeService::Options{.https = true, .certificateNames = row.certificateNames});
+    svc.addUser({});
+    twitter::RestOptions o;
+    o.baseUrl = svc.baseUrl();
+    if (row.giveCaFile)
+        o.caFile = svc.caFile();
+    twitter::RestClient client(fake::fakeAuth(), o);
+    if (row.accepted) {
+        EXPECT_EQ(client.getUser("PelloranDev").followers_count, 1234);
+    } else {
+        EXPECT_EQ(apiErrorFrom([&] { client.getUser("PelloranDev"); }).kind(),
+                  ApiError::Kind::Transport);
+        EXPECT_TRUE(svc.requests().empty());  // the refused handshake sent no request
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Certificates, RestClientTls,
+                         testing::ValuesIn(std::vector<TlsCase>{
+                             {"CaGivenNameMatches", "IP:127.0.0.1,DNS:localhost", true, true},
+                             {"UntrustedCertificate", "IP:127.0.0.1,DNS:localhost", false, false},
+                             {"TrustedForAnotherHost", "DNS:elsewhere.example", true, false},
+                         }),
+                         [](const testing::TestParamInfo<TlsCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 }  // namespace

@@ -2,23 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "twitter/decimal_id.h"
 #include "twitter/json_scan.h"
 #include "twitter/service_error.h"
 
 namespace {
 
-TEST(DecimalId, DecrementsExactlyBeyondEveryMachineWidth) {
-    const std::pair<const char*, const char*> rows[] = {
-        {"1", "0"},
-        {"10", "9"},
-        {"1000", "999"},
-        {"9007199254740993", "9007199254740992"},
-        {"1234567890123456789", "1234567890123456788"},
-        {"18446744073709551616", "18446744073709551615"},
-    };
-    for (const auto& [in, out] : rows)
-        EXPECT_EQ(twitter::decrementDecimalId(in), out) << in;
+struct DecrementCase {
+    const char* name;
+    const char* in;
+    const char* out;
+};
+
+void PrintTo(const DecrementCase& row, std::ostream* os) {
+    *os << row.in;
+}
+
+class DecimalIdDecrement : public testing::TestWithParam<DecrementCase> {};
+
+TEST_P(DecimalIdDecrement, IsExactBeyondEveryMachineWidth) {
+    const DecrementCase& row = GetParam();
+    EXPECT_EQ(twitter::decrementDecimalId(row.in), row.out) << row.in;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ids, DecimalIdDecrement,
+    testing::ValuesIn(std::vector<DecrementCase>{
+        {"One", "1", "0"},
+        {"Ten", "10", "9"},
+        {"Thousand", "1000", "999"},
+        {"JustAboveTheDoubleMantissa", "9007199254740993", "9007199254740992"},
+        {"NineteenDigits", "1234567890123456789", "1234567890123456788"},
+        {"JustAboveUnsigned64Bits", "18446744073709551616", "18446744073709551615"},
+    }),
+    [](const testing::TestParamInfo<DecrementCase>& p) { return std::string(p.param.name); });
+
+TEST(DecimalId, RefusesWhatIsNotAPositiveIdAndComparesByValue) {
     for (const char* bad : {"0", "", "12a", "007", "-1"})
         EXPECT_THROW((void)twitter::decrementDecimalId(bad), std::invalid_argument) << bad;
     EXPECT_TRUE(twitter::decimalIdLess("999", "1000"));
@@ -48,48 +72,75 @@ TEST(JsonScan, FindsATopLevelStringMemberOnly) {
     EXPECT_EQ(twitter::topLevelStringMember("[1]", "id_str"), std::nullopt);
 }
 
-TEST(JsonScan, ReplacesOnlyLoneSurrogateEscapes) {
-    const struct {
-        std::string_view in, out;
-    } rows[] = {
-        {R"("a\ud83d")", R"("a\ufffd")"},                        // high half at the end
-        {R"("\ude00b")", R"("\ufffdb")"},                        // low half alone
-        {R"("\ud83d\ude00")", R"("\ud83d\ude00")"},              // a proper pair stays
-        {R"("\ud83d\ud83d\ude00")", R"("\ufffd\ud83d\ude00")"},  // a lone high before a pair
-        {R"("\\ud83d")", R"("\\ud83d")"},                        // an escaped backslash, then text
-        {R"("\u00e9\n\"")", R"("\u00e9\n\"")"},                  // other escapes stay
-        {R"("\ud83")", R"("\ud83")"},                            // cut short: not an escape
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(twitter::replaceLoneSurrogates(row.in), row.out) << row.in;
+struct SurrogateCase {
+    const char* name;
+    std::string_view in, out;
+};
+
+void PrintTo(const SurrogateCase& row, std::ostream* os) {
+    *os << row.in;
 }
 
-TEST(ServiceError, ReadsBothBodyShapesAndQuotesOnlyShortPlainText) {
-    struct Row {
-        long status;
-        std::string body;
-        int code;
-        std::string message;
-        std::string what;
-    };
-    const Row rows[] = {
-        {404, R"({"errors":[{"code":50,"message":"User not found."}]})", 50, "User not found.",
-         "HTTP 404 from users/show: User not found. (code 50)"},
-        {401, R"({"request":"\/1.1\/statuses\/user_timeline.json","error":"Not authorized."})", 0,
-         "Not authorized.", "HTTP 401 from users/show: Not authorized."},
-        {420, "Exceeded connect limit", 0, "", "HTTP 420 from users/show: Exceeded connect limit"},
-        {502, "<html><body>Bad gateway</body></html>", 0, "", "HTTP 502 from users/show"},
-        {503, "", 0, "", "HTTP 503 from users/show"},
-        {500, R"({"errors":"odd"})", 0, "", "HTTP 500 from users/show"},
-    };
-    for (const Row& row : rows) {
-        const twitter::ApiError e = twitter::httpError("users/show", row.status, row.body);
-        EXPECT_EQ(e.kind(), twitter::ApiError::Kind::Http);
-        EXPECT_EQ(e.httpStatus(), row.status);
-        EXPECT_EQ(e.serviceCode(), row.code);
-        EXPECT_EQ(e.serviceMessage(), row.message);
-        EXPECT_EQ(std::string(e.what()), row.what);
-    }
+class JsonScanSurrogates : public testing::TestWithParam<SurrogateCase> {};
+
+TEST_P(JsonScanSurrogates, ReplacesOnlyLoneSurrogateEscapes) {
+    const SurrogateCase& row = GetParam();
+    EXPECT_EQ(twitter::replaceLoneSurrogates(row.in), row.out) << row.in;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Escapes, JsonScanSurrogates,
+    testing::ValuesIn(std::vector<SurrogateCase>{
+        {"HighHalfAtTheEnd", R"("a\ud83d")", R"("a\ufffd")"},
+        {"LowHalfAlone", R"("\ude00b")", R"("\ufffdb")"},
+        {"ProperPairStays", R"("\ud83d\ude00")", R"("\ud83d\ude00")"},
+        {"LoneHighBeforeAPair", R"("\ud83d\ud83d\ude00")", R"("\ufffd\ud83d\ude00")"},
+        {"EscapedBackslashThenText", R"("\\ud83d")", R"("\\ud83d")"},
+        {"OtherEscapesStay", R"("\u00e9\n\"")", R"("\u00e9\n\"")"},
+        {"CutShortIsNotAnEscape", R"("\ud83")", R"("\ud83")"},
+    }),
+    [](const testing::TestParamInfo<SurrogateCase>& p) { return std::string(p.param.name); });
+
+struct ServiceErrorCase {
+    const char* name;
+    long status;
+    std::string body;
+    int code;
+    std::string message;
+    std::string what;
+};
+
+void PrintTo(const ServiceErrorCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ServiceErrorBody : public testing::TestWithParam<ServiceErrorCase> {};
+
+TEST_P(ServiceErrorBody, ReadsBothBodyShapesAndQuotesOnlyShortPlainText) {
+    const ServiceErrorCase& row = GetParam();
+    const twitter::ApiError e = twitter::httpError("users/show", row.status, row.body);
+    EXPECT_EQ(e.kind(), twitter::ApiError::Kind::Http);
+    EXPECT_EQ(e.httpStatus(), row.status);
+    EXPECT_EQ(e.serviceCode(), row.code);
+    EXPECT_EQ(e.serviceMessage(), row.message);
+    EXPECT_EQ(std::string(e.what()), row.what);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ServiceErrorBody,
+    testing::ValuesIn(std::vector<ServiceErrorCase>{
+        {"ErrorsArray", 404, R"({"errors":[{"code":50,"message":"User not found."}]})", 50,
+         "User not found.", "HTTP 404 from users/show: User not found. (code 50)"},
+        {"RequestAndError", 401,
+         R"({"request":"\/1.1\/statuses\/user_timeline.json","error":"Not authorized."})", 0,
+         "Not authorized.", "HTTP 401 from users/show: Not authorized."},
+        {"ShortPlainTextIsQuoted", 420, "Exceeded connect limit", 0, "",
+         "HTTP 420 from users/show: Exceeded connect limit"},
+        {"HtmlIsNotQuoted", 502, "<html><body>Bad gateway</body></html>", 0, "",
+         "HTTP 502 from users/show"},
+        {"EmptyBody", 503, "", 0, "", "HTTP 503 from users/show"},
+        {"ErrorsNotAnArray", 500, R"({"errors":"odd"})", 0, "", "HTTP 500 from users/show"},
+    }),
+    [](const testing::TestParamInfo<ServiceErrorCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
