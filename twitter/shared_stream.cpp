@@ -371,26 +371,9 @@ std::string SharedStream::connectWhileSubscribed() {
             reportLine(outcome.what + "; fetching a new bearer token");
             continue;
         }
-        if (outcome.status == 200) {
-            policy.accepted();
+        if (outcome.status == 200)
             refusedToken.clear();
-        }
-        if (outcome.receivedData)
-            policy.receivedData();
-        ReconnectPolicy::Wait wait;
-        switch (outcome.kind) {
-            case Outcome::Kind::Dropped:
-                wait = policy.dropped();
-                break;
-            case Outcome::Kind::HttpError:
-            case Outcome::Kind::Final:
-                wait = policy.httpError(outcome.status);
-                break;
-            case Outcome::Kind::NetworkError:
-            case Outcome::Kind::Stopped:
-                wait = policy.networkError();
-                break;
-        }
+        const ReconnectPolicy::Wait wait = waitAfter(policy, outcome);
         reportLine(outcome.what);
         if (!wait) {
             why = outcome.what;

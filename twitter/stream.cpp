@@ -227,24 +227,7 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
             refusal = outcome.what;
             return V11End::Refused;
         }
-        if (outcome.status == 200)
-            policy.accepted();
-        if (outcome.receivedData)
-            policy.receivedData();
-        ReconnectPolicy::Wait wait;
-        switch (outcome.kind) {
-            case Outcome::Kind::Dropped:
-                wait = policy.dropped();
-                break;
-            case Outcome::Kind::HttpError:
-            case Outcome::Kind::Final:
-                wait = policy.httpError(outcome.status);
-                break;
-            case Outcome::Kind::NetworkError:
-            case Outcome::Kind::Stopped:
-                wait = policy.networkError();
-                break;
-        }
+        const ReconnectPolicy::Wait wait = waitAfter(policy, outcome);
         reportLine(outcome.what);
         if (!wait) {
             reportLine("giving up after HTTP " + std::to_string(outcome.status));

@@ -224,6 +224,24 @@ ConnectionOutcome readConnection(const CurlMulti& multi, const ConnectionRequest
     return classifyConnection(end);
 }
 
+ReconnectPolicy::Wait waitAfter(ReconnectPolicy& policy, const ConnectionOutcome& outcome) {
+    if (outcome.status == 200)
+        policy.accepted();
+    if (outcome.receivedData)
+        policy.receivedData();
+    switch (outcome.kind) {
+        case Outcome::Kind::Dropped:
+            return policy.dropped();
+        case Outcome::Kind::HttpError:
+        case Outcome::Kind::Final:
+            return policy.httpError(outcome.status);
+        case Outcome::Kind::NetworkError:
+        case Outcome::Kind::Stopped:
+            break;
+    }
+    return policy.networkError();
+}
+
 std::string describeWait(milliseconds wait) {
     const long long ms = wait.count();
     if (ms < 1000)

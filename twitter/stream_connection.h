@@ -9,6 +9,7 @@
 
 #include "twitter/curl_handles.h"
 #include "twitter/message_framer.h"
+#include "twitter/reconnect_policy.h"
 #include "twitter/transfer.h"
 
 namespace twitter {
@@ -56,6 +57,10 @@ struct ConnectionEnd {
 // Judges a finished connection: drop, stall, network error, HTTP error or final refusal, with the
 // line that says so. Pure, so that every case is a row of a table test.
 ConnectionOutcome classifyConnection(const ConnectionEnd& end);
+
+// How long to wait before connecting again after `outcome`, as `policy` says (it learns from the
+// outcome whether the service accepted the request and whether data flowed); empty: give up.
+ReconnectPolicy::Wait waitAfter(ReconnectPolicy& policy, const ConnectionOutcome& outcome);
 
 // Reads one connection on `multi`, handing each complete message of a 200 answer to onMessage,
 // until the connection ends, no byte comes for stallTimeout, onMessage answers false, or

@@ -13,20 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/main_window.h"
-#include "app/seams.h"
-#include "app/state.h"
-#include "gui/gui_queue.h"
-#include "stream/files.h"
-#include "stream/gui_wait.h"
-#include "stream/page2.h"
-#include "stream/stop.h"
-#include "stream/stream_state.h"
-#include "support/console_recorder.h"
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
-#include "support/save_dialog_stub.h"
-#include "twitter/stream.h"
+#include "stream/stream_page_env.h"
 
 namespace pelloran {
 namespace {
@@ -36,25 +23,14 @@ using fake::StreamStep;
 using test::information;
 using test::readBytes;
 using test::record;
+using test::recordOf;
 using test::serveUntil;
-
-fake::Tweet tweet(const char* id, const char* user, const char* text) {
-    fake::Tweet t;
-    t.id = id;
-    t.user.screenName = user;
-    t.text = text;
-    return t;
-}
+using test::tweet;
 
 const fake::Tweet happy = tweet("1340407582946050049", "marenholt", "What a wonderful, happy day");
 const fake::Tweet sad = tweet("1340407955811287040", "jorn_k", "This is terrible and sad");
 // The service escapes the é; the record keeps the escape.
 const fake::Tweet plain = tweet("1340408048652869633", "sigrid_n", "caf\xC3\xA9 opens at 9");
-
-std::string recordOf(const fake::Tweet& t, const char* sentiment) {
-    const std::string literal = fake::jsonString(t.text);
-    return record(literal.substr(1, literal.size() - 2), t.user.screenName, t.id, sentiment);
-}
 
 StreamPlan holding(std::vector<StreamStep> steps) {
     StreamPlan plan;
@@ -62,58 +38,7 @@ StreamPlan holding(std::vector<StreamStep> steps) {
     return plan;
 }
 
-class StreamJob : public testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        test::resetCounters();
-        filename.clear();
-        auth = std::make_shared<const twitter::Auth>(fake::fakeAuth());
-        Seams toFake = seams();
-        toFake.stream = {};
-        toFake.stream.baseUrl = fake_.baseUrl();
-        seams_.emplace(std::move(toFake));
-        window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-        QTest::mouseClick(window_.tweetStreamButton(), Qt::LeftButton);
-        page_ = window_.mainView()->page2();
-    }
-    void TearDown() override {
-        endStreams();
-        opened_streams.clear();
-        twitter_stream.reset();
-        drainGuiQueue();
-        seams_.reset();
-    }
-
-    std::string path(const char* name) const { return dir_.filePath(name).toStdString(); }
-
-    void chooseDestination(const char* name) {
-        const test::SaveDialogStub dialog(dir_.filePath(name));
-        QTest::mouseClick(page_->getDest()->button(), Qt::LeftButton);
-    }
-    void typeQuery(const char* query) {
-        page_->myDestination()->clear();
-        QTest::keyClicks(page_->myDestination(), query);
-    }
-    void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    // Console lines of the job itself, without the heartbeat workers'.
-    std::vector<std::string> jobLines() const {
-        std::vector<std::string> lines = console_.out();
-        std::erase_if(lines, [](const std::string& line) {
-            return line == "started" || line.rfind("Current Thread: ", 0) == 0;
-        });
-        return lines;
-    }
-
-    fake::FakeService fake_;
-    std::optional<ScopedSeams> seams_;
-    QTemporaryDir dir_;
-    MainWindow window_{QStringLiteral(PELLORAN_TEST_DATA "/banner_square.jpg")};
-    Page2* page_ = nullptr;
-    test::ConsoleRecorder console_;
-};
+using StreamJob = test::StreamPageEnv;
 
 TEST_F(StreamJob, RunStoresTweetsAndStopMakesTheTextCopy) {
     fake_.setStreamPlans({holding(

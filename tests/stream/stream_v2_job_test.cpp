@@ -11,19 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/main_window.h"
-#include "app/seams.h"
-#include "app/state.h"
-#include "gui/gui_queue.h"
-#include "stream/files.h"
-#include "stream/gui_wait.h"
-#include "stream/page2.h"
-#include "stream/stop.h"
-#include "stream/stream_state.h"
-#include "support/console_recorder.h"
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
-#include "support/save_dialog_stub.h"
+#include "stream/stream_page_env.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
 #include "twitter/stream.h"
@@ -35,53 +23,23 @@ using fake::StreamPlan;
 using fake::StreamStep;
 using test::readBytes;
 using test::record;
+using test::recordOf;
 using test::serveUntil;
-
-fake::Tweet tweet(const char* id, const char* user, const char* text) {
-    fake::Tweet t;
-    t.id = id;
-    t.user.screenName = user;
-    t.text = text;
-    return t;
-}
+using test::tweet;
 
 const fake::Tweet happy = tweet("1340407582946050049", "marenholt", "What a wonderful, happy day");
 const fake::Tweet sad = tweet("1340407955811287040", "jorn_k", "This is terrible &amp; sad");
 const fake::Tweet plain =
     tweet("1340408048652869633", "sigrid_n", "caf\xC3\xA9 opens at 9 \xF0\x9F\x98\x80 a/b");
 
-// The record the v1.1 stream's message for the same post gives.
-std::string recordOf(const fake::Tweet& t, const char* sentiment) {
-    const std::string literal = fake::jsonString(t.text);
-    return record(literal.substr(1, literal.size() - 2), t.user.screenName, t.id, sentiment);
-}
-
-class StreamJobOverV2 : public testing::Test {
+// The stream page against a fake that refuses v1.1 as today's service does.
+class StreamJobOverV2 : public test::StreamPageEnv {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        test::resetCounters();
-        filename.clear();
-        auth = std::make_shared<const twitter::Auth>(fake::fakeAuth());
-        Seams toFake = seams();
-        toFake.stream = {};
-        toFake.stream.baseUrl = fake_.baseUrl();
-        toFake.stream.v2BaseUrl = fake_.baseUrl();
-        toFake.stream.context = context_;
-        seams_.emplace(std::move(toFake));
-        window_.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-        QTest::mouseClick(window_.tweetStreamButton(), Qt::LeftButton);
-        page_ = window_.mainView()->page2();
-    }
-    void TearDown() override {
-        endStreams();
-        for (const auto& s : opened_streams)
-            serveUntil([&] { return !s->running(); });
-        opened_streams.clear();
-        twitter_stream.reset();
-        drainGuiQueue();
-        seams_.reset();
+    StreamJobOverV2() : StreamPageEnv(refusing()) {}
+
+    void pointAtFake(twitter::StreamOptions& options) override {
+        options.v2BaseUrl = fake_.baseUrl();
+        options.context = context_;
     }
 
     static fake::FakeService::Options refusing() {
@@ -90,24 +48,7 @@ class StreamJobOverV2 : public testing::Test {
         return o;
     }
 
-    std::string path(const char* name) const { return dir_.filePath(name).toStdString(); }
-    void chooseDestination(const char* name) {
-        const test::SaveDialogStub dialog(dir_.filePath(name));
-        QTest::mouseClick(page_->getDest()->button(), Qt::LeftButton);
-    }
-    void typeQuery(const char* query) {
-        page_->myDestination()->clear();
-        QTest::keyClicks(page_->myDestination(), query);
-    }
-    void press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    fake::FakeService fake_{refusing()};
     std::shared_ptr<twitter::ServiceContext> context_ = std::make_shared<twitter::ServiceContext>();
-    std::optional<ScopedSeams> seams_;
-    QTemporaryDir dir_;
-    MainWindow window_{QStringLiteral(PELLORAN_TEST_DATA "/banner_square.jpg")};
-    Page2* page_ = nullptr;
-    test::ConsoleRecorder console_;
 };
 
 TEST_F(StreamJobOverV2, TwoRunsOnOneConnectionThenStopGiveTheV11Files) {
