@@ -30,22 +30,13 @@
 #include "stream/page2.h"
 #include "support/fake_service.h"
 #include "support/fake_tweets.h"
+#include "support/peak_memory.h"
 #include "support/save_dialog_stub.h"
 #include "textio/console.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long peakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 std::string oneLine(std::string text) {
     for (char& c : text) {
@@ -168,7 +159,7 @@ int main(int argc, char** argv) {
         std::printf("file %s %s\n", oneLine(entry.path().filename().string()).c_str(),
                     dir ? "dir" : std::to_string(entry.file_size(ec)).c_str());
     }
-    std::printf("peak %ld\n", peakResidentKiB());
+    std::printf("peak %ld\n", pelloran::test::peakResidentKiB());
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -10,25 +10,16 @@
 #include <string>
 
 #include "app/main/program.h"
+#include "support/peak_memory.h"
 #include "textio/console.h"
 
 namespace {
-
-long peakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
 
 class ExposeWatch : public QObject {
   public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            std::printf("shown %ld\n", peakResidentKiB());
+            std::printf("shown %ld\n", pelloran::test::peakResidentKiB());
             std::fflush(stdout);
             std::_Exit(0);
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api_error_from.h"
 #include "support/fake_service.h"
 #include "twitter/api_error.h"
 #include "twitter/curl_handles.h"
@@ -16,19 +17,9 @@
 namespace {
 
 using twitter::ApiError;
+using twitter::test::apiErrorFrom;
 
 constexpr const char* kTimelinePath = "/1.1/statuses/user_timeline.json";
-
-// Runs f, which must throw ApiError, and returns it.
-ApiError apiErrorFrom(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ApiError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no ApiError";
-    return ApiError(ApiError::Kind::Parse, "none");
-}
 
 std::vector<std::string> walk(twitter::TimelineCursor& cursor) {
     std::vector<std::string> out;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "api_error_from.h"
 #include "support/fake_service.h"
 #include "twitter/api_error.h"
 #include "twitter/rest_client.h"
@@ -13,18 +14,10 @@
 namespace twitter {
 namespace {
 
+using twitter::test::apiErrorFrom;
+
 using fake::FakeService;
 using V11 = FakeService::Options::V11;
-
-ApiError apiErrorFrom(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ApiError& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no ApiError";
-    return ApiError(ApiError::Kind::Parse, "none");
-}
 
 struct Export {
     User user;
