@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 
 #include "twitter/api_error.h"
@@ -10,18 +11,15 @@
 #include "twitter/http_session.h"
 #include "twitter/json_scan.h"
 #include "twitter/oauth.h"
-#include "twitter/problem.h"
 #include "twitter/service_context.h"
 #include "twitter/service_error.h"
-#include "twitter/v2_post.h"
+#include "twitter/v2_answers.h"
 
 namespace twitter {
 namespace {
 
 constexpr std::string_view kShow = "users/show";
 constexpr std::string_view kTimeline = "statuses/user_timeline";
-constexpr std::string_view kUserByName = "users/by/username";
-constexpr std::string_view kUserTweets = "users/tweets";
 // The service serves a user's most recent 3,200 posts and no more, over either API.
 constexpr std::size_t kTimelineCap = 3200;
 
@@ -45,16 +43,6 @@ std::string fetchOk(HttpSession& session, const Signer& signer, const std::strin
     if (answer.status != 200)
         throw httpError(endpoint, answer.status, answer.body);
     return std::move(answer.body);
-}
-
-// The raw value of member `key` of a JSON object's top level, or empty.
-std::string_view memberOf(std::string_view object, std::string_view key) {
-    std::string_view found;
-    forEachMember(object, [&](std::string_view name, std::string_view value) {
-        if (name == key && found.empty())
-            found = value;
-    });
-    return found;
 }
 
 }  // namespace
@@ -106,23 +94,13 @@ struct RestClient::Impl {
                       options.v2BaseUrl + "/2/users/by/username/" + percentEncode(screenName) +
                           "?user.fields=public_metrics",
                       kUserByName);
-        const auto json = nlohmann::json::parse(replaceLoneSurrogates(answer.body), nullptr, false);
-        const bool data = json.is_object() && json.contains("data") && json["data"].is_object();
-        if (answer.status != 200 || !data)
+        const std::optional<V2User> user =
+            answer.status == 200 ? readV2User(answer.body) : std::nullopt;
+        if (!user)
             throw problemError(kUserByName, answer.status, answer.body, answer.rateLimitReset);
-        const auto& user = json["data"];
-        const auto username = user.find("username");
-        const auto id = user.find("id");
-        const auto metrics = user.find("public_metrics");
-        if (username == user.end() || !username->is_string() || id == user.end() ||
-            !id->is_string() || metrics == user.end() || !metrics->is_object() ||
-            !metrics->contains("followers_count") ||
-            !(*metrics)["followers_count"].is_number_integer())
-            throw parseError(kUserByName, "no username, id or public_metrics.followers_count");
         v2Name = std::string(screenName);
-        v2Id = id->get<std::string>();
-        return User{username->get<std::string>(),
-                    (*metrics)["followers_count"].get<std::int64_t>()};
+        v2Id = user->id;
+        return User{user->username, user->followersCount};
     }
 
     const std::string& v2UserId(std::string_view screenName) {
@@ -225,35 +203,17 @@ struct TimelineCursor::State {
         if (!sent.empty())
             url += "&pagination_token=" + percentEncode(sent);
         const HttpAnswer answer = signedGet(client->session, client->signer, url, kUserTweets);
-        const std::string_view body = answer.body;
-        const std::string_view data = memberOf(body, "data");
-        if (answer.status != 200 || (data.empty() && !problemsOf(body).empty()))
+        std::optional<V2PostsPage> page =
+            answer.status == 200 ? readV2PostsPage(answer.body) : std::nullopt;
+        if (!page)
             throw problemError(kUserTweets, answer.status, answer.body, answer.rateLimitReset);
-        std::vector<std::string_view> posts;
-        if (!data.empty()) {
-            try {
-                posts = splitJsonArray(data);
-            } catch (const std::invalid_argument& e) {
-                throw parseError(kUserTweets, e.what());
-            }
-        }
-        std::string pageLowest;
-        for (const std::string_view post : posts) {
-            const auto id = topLevelStringMember(post, "id");
-            const auto text = topLevelStringMember(post, "text");
-            if (!id || !isDecimalId(*id) || !text)
-                throw parseError(kUserTweets, "a post without a decimal id or a text");
-            if (pageLowest.empty() || decimalIdLess(*id, pageLowest))
-                pageLowest = std::string(*id);
-            pending.push_back("{\"id\":\"" + std::string(*id) + "\",\"text\":\"" +
-                              v11Escaped(*text, true) + "\"}");
-        }
-        if (!pageLowest.empty())
-            moveBelow(pageLowest, kUserTweets);
-        nextToken.clear();
-        if (const auto token = topLevelStringMember(memberOf(body, "meta"), "next_token"))
-            nextToken = std::string(*token);
-        if (capped() || posts.empty() || nextToken.empty()) {
+        if (!page->lowestId.empty())
+            moveBelow(page->lowestId, kUserTweets);
+        const bool none = page->posts.empty();
+        for (std::string& post : page->posts)
+            pending.push_back(std::move(post));
+        nextToken = std::move(page->nextToken);
+        if (capped() || none || nextToken.empty()) {
             exhausted = true;
             return;
         }

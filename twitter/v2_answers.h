@@ -1,0 +1,43 @@
+#pragma once
+
+// The bodies of the two API v2 REST answers the export reads, taken apart without the HTTP around
+// them: the user lookup and one page of a user's posts. A body that is malformed throws an
+// ApiError (Parse) naming the endpoint; a body that is a failure the service explains in its
+// problems gives nothing, and the caller reports those problems.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace twitter {
+
+inline constexpr std::string_view kUserByName = "users/by/username";
+inline constexpr std::string_view kUserTweets = "users/tweets";
+
+struct V2User {
+    std::string username;
+    std::string id;
+    std::int64_t followersCount = 0;
+};
+
+// The answer to GET /2/users/by/username/<name>: data.username, data.id and
+// data.public_metrics.followers_count, or nothing when there is no data object (a failed lookup,
+// whatever else the body holds). Throws when the data lacks one of the three.
+std::optional<V2User> readV2User(std::string_view body);
+
+struct V2PostsPage {
+    // Each post as {"id":"<id>","text":"<text>"}, the text escaped as v1.1 escapes it, so that
+    // statusText reads the same text from it; in the page's order.
+    std::vector<std::string> posts;
+    std::string lowestId;   // the lowest of the posts' ids; empty when there are none
+    std::string nextToken;  // meta.next_token; empty on the last page
+};
+
+// One page of GET /2/users/<id>/tweets, or nothing when it has no data and some problems (a
+// protected account, say). An empty end ({"meta":{"result_count":0}}) is a page without posts.
+// Throws when a post has no decimal id or no text, or the data is not an array.
+std::optional<V2PostsPage> readV2PostsPage(std::string_view body);
+
+}  // namespace twitter
