@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "twitter/decimal_id.h"
@@ -13,14 +15,38 @@
 namespace twitter {
 namespace {
 
-// The raw value of member `key` of a JSON object's top level, or empty.
-std::string_view memberOf(std::string_view object, std::string_view key) {
-    std::string_view found;
-    forEachMember(object, [&](std::string_view name, std::string_view value) {
-        if (name == key && found.empty())
-            found = value;
+// The raw values of a page's data and meta, the first of each name; throws unless the body is a
+// whole JSON object, since a page cut short (or no JSON at all) would read as the last page.
+struct PageMembers {
+    std::string_view data;
+    std::string_view meta;
+};
+
+PageMembers pageMembers(std::string_view body) {
+    PageMembers m;
+    const bool whole = forEachMember(body, [&](std::string_view name, std::string_view value) {
+        if (name == "data" && m.data.empty())
+            m.data = value;
+        else if (name == "meta" && m.meta.empty())
+            m.meta = value;
     });
-    return found;
+    if (!whole)
+        throw parseError(kUserTweets, "not a whole JSON object");
+    return m;
+}
+
+// The value of a JSON string given its raw content (between the quotes, still escaped), or
+// nothing when that is no JSON string's content.
+std::optional<std::string> decoded(std::string_view raw) {
+    std::string quoted;
+    quoted.reserve(raw.size() + 2);
+    quoted += '"';
+    quoted += raw;
+    quoted += '"';
+    const auto value = nlohmann::json::parse(quoted, nullptr, false);
+    if (!value.is_string())
+        return std::nullopt;
+    return value.get<std::string>();
 }
 
 }  // namespace
@@ -35,18 +61,27 @@ std::optional<V2User> readV2User(std::string_view body) {
     const auto username = user.find("username");
     const auto id = user.find("id");
     const auto metrics = user.find("public_metrics");
+    const nlohmann::json* count = nullptr;
+    if (metrics != user.end() && metrics->is_object()) {
+        if (const auto c = metrics->find("followers_count"); c != metrics->end())
+            count = &*c;
+    }
+    // A count past 2^63 - 1 is no count of ours: it would read as a negative one.
+    const bool countFits =
+        count != nullptr && count->is_number_integer() &&
+        (!count->is_number_unsigned() ||
+         count->get<std::uint64_t>() <=
+             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
     if (username == user.end() || !username->is_string() || id == user.end() || !id->is_string() ||
-        metrics == user.end() || !metrics->is_object() || !metrics->contains("followers_count") ||
-        !(*metrics)["followers_count"].is_number_integer())
+        !countFits)
         throw parseError(kUserByName, "no username, id or public_metrics.followers_count");
-    return V2User{username->get<std::string>(), id->get<std::string>(),
-                  (*metrics)["followers_count"].get<std::int64_t>()};
+    return V2User{username->get<std::string>(), id->get<std::string>(), count->get<std::int64_t>()};
 }
 
 std::optional<V2PostsPage> readV2PostsPage(std::string_view body) {
     // Scanned rather than parsed: one post whose text holds a lone surrogate escape is handed on
     // raw, as v1.1's are, instead of costing the page.
-    const std::string_view data = memberOf(body, "data");
+    const auto [data, meta] = pageMembers(body);
     if (data.empty() && !problemsOf(body).empty())
         return std::nullopt;
     std::vector<std::string_view> posts;
@@ -59,17 +94,25 @@ std::optional<V2PostsPage> readV2PostsPage(std::string_view body) {
     }
     V2PostsPage page;
     for (const std::string_view post : posts) {
-        const auto id = topLevelStringMember(post, "id");
+        const auto rawId = topLevelStringMember(post, "id");
         const auto text = topLevelStringMember(post, "text");
+        std::optional<std::string> id;
+        if (rawId)
+            id = isDecimalId(*rawId) ? std::string(*rawId) : decoded(*rawId);
         if (!id || !isDecimalId(*id) || !text)
             throw parseError(kUserTweets, "a post without a decimal id or a text");
         if (page.lowestId.empty() || decimalIdLess(*id, page.lowestId))
-            page.lowestId = std::string(*id);
-        page.posts.push_back("{\"id\":\"" + std::string(*id) + "\",\"text\":\"" +
-                             v11Escaped(*text, true) + "\"}");
+            page.lowestId = *id;
+        page.posts.push_back("{\"id\":\"" + *id + "\",\"text\":\"" + v11Escaped(*text, true) +
+                             "\"}");
     }
-    if (const auto token = topLevelStringMember(memberOf(body, "meta"), "next_token"))
-        page.nextToken = std::string(*token);
+    // Sent back as the next page's pagination_token, so as the string it is, escapes read.
+    if (const auto rawToken = topLevelStringMember(meta, "next_token")) {
+        auto token = decoded(*rawToken);
+        if (!token)
+            throw parseError(kUserTweets, "a next_token that is not a JSON string");
+        page.nextToken = std::move(*token);
+    }
     return page;
 }
 

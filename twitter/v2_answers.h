@@ -37,7 +37,8 @@ struct V2PostsPage {
 
 // One page of GET /2/users/<id>/tweets, or nothing when it has no data and some problems (a
 // protected account, say). An empty end ({"meta":{"result_count":0}}) is a page without posts.
-// Throws when a post has no decimal id or no text, or the data is not an array.
+// Throws when the body is not a whole JSON object (cut short, say: it would read as the last
+// page), the data is not an array or a post has no decimal id or no text.
 std::optional<V2PostsPage> readV2PostsPage(std::string_view body);
 
 }  // namespace twitter
