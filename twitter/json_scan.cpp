@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
 #include "textio/hex.h"
@@ -31,19 +30,10 @@ std::size_t skipString(std::string_view s, std::size_t i) {
         if (s[i] == '\\')
             ++i;
     }
-    while (i < s.size()) {
-        const void* hit = std::memchr(s.data() + i, '"', s.size() - i);
-        if (hit == nullptr)
-            break;
-        const auto quote = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
-        std::size_t backslashes = 0;
-        while (s[quote - backslashes - 1] == '\\')
-            ++backslashes;
-        if (backslashes % 2 == 0)
-            return quote + 1;
-        i = quote + 1;
-    }
-    throw std::invalid_argument("JSON string not closed");
+    const std::size_t end = endOfJsonString(s, i);
+    if (end == std::string_view::npos)
+        throw std::invalid_argument("JSON string not closed");
+    return end;
 }
 
 // Skips one value starting at s[i] (after white space); returns the index just past it.

@@ -4,6 +4,7 @@
 // rejects a whole page for one bad string (a lone surrogate escape in one status), so the page is
 // split into its elements' raw texts here, and each element's id_str is read from the raw text.
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,26 @@
 #include <vector>
 
 namespace twitter {
+
+// Just past the quote that closes the JSON string whose content starts at s[from] (its opening
+// quote is s[from - 1]), or npos when the string is not closed. memchr finds each candidate quote;
+// one after an odd run of backslashes is escaped. Inline: the stream's hot path calls it for
+// every string of every message.
+inline std::size_t endOfJsonString(std::string_view s, std::size_t from) {
+    while (from < s.size()) {
+        const void* hit = std::memchr(s.data() + from, '"', s.size() - from);
+        if (hit == nullptr)
+            break;
+        const auto quote = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+        std::size_t backslashes = 0;
+        while (s[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote + 1;
+        from = quote + 1;
+    }
+    return std::string_view::npos;
+}
 
 // The raw texts of the elements of a top-level JSON array, in order, without the white space
 // around them. Throws std::invalid_argument when the text is not an array or is cut short.

@@ -64,12 +64,7 @@ ApiError problemError(std::string_view endpoint, long status, std::string_view b
     if (problems.empty() && status != 200)
         return httpError(endpoint, status, body);
     std::string what = "HTTP " + std::to_string(status) + " from " + std::string(endpoint);
-    std::string message;
-    for (const Problem& p : problems) {
-        if (!message.empty())
-            message += "; ";
-        message += p.readable();
-    }
+    std::string message = readable(problems);
     if (message.empty())
         message = "no data in the answer";
     what += ": " + message;

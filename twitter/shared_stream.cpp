@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "twitter/api_error.h"
 #include "twitter/http_session.h"
@@ -12,6 +11,7 @@
 #include "twitter/service_context.h"
 #include "twitter/service_error.h"
 #include "twitter/stream_connection.h"
+#include "twitter/stream_report.h"
 #include "twitter/v2_post.h"
 
 namespace twitter {
@@ -33,18 +33,9 @@ std::string textOf(const nlohmann::json& object, const char* key) {
     return it->get<std::string>();
 }
 
-void reportLine(const std::string& line) {
-    std::fprintf(stderr, "twitter stream: %s\n", line.c_str());
-}
-
 std::string refusedRule(const std::string& value, const std::vector<Problem>& problems,
                         long status) {
-    std::string why;
-    for (const Problem& p : problems) {
-        if (!why.empty())
-            why += "; ";
-        why += p.readable();
-    }
+    std::string why = readable(problems);
     if (why.empty())
         why = "HTTP " + std::to_string(status);
     return "the service refused the rule " + value + ": " + why;
@@ -240,7 +231,7 @@ void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubs
     try {
         deleteRules({ruleId}, cancelled);
     } catch (const std::exception& e) {
-        reportLine("cannot delete the rule " + ruleId + ": " + e.what());
+        reportStreamLine("cannot delete the rule " + ruleId + ": " + e.what());
     }
 }
 
@@ -248,7 +239,7 @@ void SharedStream::dispatch(std::string_view raw) {
     V2StreamMessage m = readV2StreamMessage(raw);
     if (m.kind == V2StreamMessage::Kind::Problems) {
         for (const Problem& p : m.problems)
-            reportLine("the service says: " + p.readable());
+            reportStreamLine("the service says: " + p.readable());
         return;
     }
     if (m.kind != V2StreamMessage::Kind::Post)
@@ -368,25 +359,18 @@ std::string SharedStream::connectWhileSubscribed() {
         if (outcome.status == 401 && token != refusedToken) {
             // The token may have been invalidated: fetch a new one, once, and go again at once.
             refusedToken = token;
-            reportLine(outcome.what + "; fetching a new bearer token");
+            reportStreamLine(outcome.what + "; fetching a new bearer token");
             continue;
         }
         if (outcome.status == 200)
             refusedToken.clear();
-        const ReconnectPolicy::Wait wait = waitAfter(policy, outcome);
-        reportLine(outcome.what);
+        const ReconnectPolicy::Wait wait = reportedWaitAfter(policy, outcome);
         if (!wait) {
             why = outcome.what;
-            reportLine("giving up after HTTP " + std::to_string(outcome.status));
             break;
         }
-        if (wait->count() == 0) {
-            reportLine("reconnecting at once");
-        } else {
-            reportLine("reconnecting in " + describeWait(*wait));
-            if (!sleepFor(*wait))
-                break;
-        }
+        if (wait->count() > 0 && !sleepFor(*wait))
+            break;
     }
     return why;
 }

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
 #include "twitter/stream_connection.h"
+#include "twitter/stream_report.h"
 #include "twitter/track_rule.h"
 
 namespace twitter {
@@ -26,12 +26,6 @@ using Outcome = ConnectionOutcome;
 
 // How long disconnect waits for the stream's thread before leaving it to end by itself.
 constexpr milliseconds kEndWait{500};
-
-// One line on standard error. Callers pass only what the service said and what we do next,
-// never a header or anything else that holds a credential.
-void reportLine(const std::string& line) {
-    std::fprintf(stderr, "twitter stream: %s\n", line.c_str());
-}
 
 // The service's answer that it no longer serves the v1.1 stream: 403 with an HTML page (a 403
 // about the request itself comes as JSON) or 410 Gone.
@@ -156,9 +150,9 @@ bool StreamWorker::deliverOne(std::string_view message) {
         if (goOn == false)
             requestStop();
     } catch (const std::exception& e) {
-        reportLine(std::string("the listener failed on a message: ") + e.what());
+        reportStreamLine(std::string("the listener failed on a message: ") + e.what());
     } catch (...) {
-        reportLine("the listener failed on a message");
+        reportStreamLine("the listener failed on a message");
     }
     return !stopRequested();
 }
@@ -176,7 +170,7 @@ void StreamWorker::giveUp(const std::string& what) {
         try {
             options_.onGiveUp(what);
         } catch (const std::exception& e) {
-            reportLine(std::string("the give-up report failed: ") + e.what());
+            reportStreamLine(std::string("the give-up report failed: ") + e.what());
         }
     }
 }
@@ -217,7 +211,7 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
             // Not the service's doing (libcurl refused an option, memory ran out): a retry
             // would fail the same way.
             const std::string what = std::string("cannot connect: ") + e.what();
-            reportLine(what + "; giving up");
+            reportStreamLine(what + "; giving up");
             giveUp(what);
             return V11End::GaveUp;
         }
@@ -227,20 +221,13 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
             refusal = outcome.what;
             return V11End::Refused;
         }
-        const ReconnectPolicy::Wait wait = waitAfter(policy, outcome);
-        reportLine(outcome.what);
+        const ReconnectPolicy::Wait wait = reportedWaitAfter(policy, outcome);
         if (!wait) {
-            reportLine("giving up after HTTP " + std::to_string(outcome.status));
             giveUp(outcome.what);
             return V11End::GaveUp;
         }
-        if (wait->count() == 0) {
-            reportLine("reconnecting at once");
-        } else {
-            reportLine("reconnecting in " + describeWait(*wait));
-            if (!sleepFor(*wait))
-                break;
-        }
+        if (wait->count() > 0 && !sleepFor(*wait))
+            break;
     }
     return V11End::Stopped;
 }
@@ -249,7 +236,7 @@ void StreamWorker::runV2(const std::string& track) {
     const std::string rule = trackRule(track);
     if (rule.empty()) {
         const std::string what = "the query holds no word that a v2 rule could track";
-        reportLine(what + "; giving up");
+        reportStreamLine(what + "; giving up");
         giveUp(what);
         return;
     }
@@ -268,24 +255,24 @@ void StreamWorker::runV2(const std::string& track) {
                                   [] { return false; });
             break;
         } catch (const RuleRefused& e) {
-            reportLine(std::string(e.what()) + "; giving up");
+            reportStreamLine(std::string(e.what()) + "; giving up");
             giveUp(e.what());
             return;
         } catch (const ApiError& e) {
             if (stopRequested())
                 return;
             if (e.kind() != ApiError::Kind::Transport) {
-                reportLine(std::string(e.what()) + "; giving up");
+                reportStreamLine(std::string(e.what()) + "; giving up");
                 giveUp(e.what());
                 return;
             }
             const milliseconds wait = *policy.networkError();
-            reportLine(std::string(e.what()) + "; trying again in " + describeWait(wait));
+            reportStreamLine(std::string(e.what()) + "; trying again in " + describeWait(wait));
             if (!sleepFor(wait))
                 return;
         } catch (const std::exception& e) {
             const std::string what = std::string("cannot add the rule: ") + e.what();
-            reportLine(what + "; giving up");
+            reportStreamLine(what + "; giving up");
             giveUp(what);
             return;
         }

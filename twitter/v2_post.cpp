@@ -2,7 +2,6 @@
 
 #include <array>
 #include <chrono>
-#include <cstring>
 
 #include <stdexcept>
 
@@ -383,22 +382,12 @@ class Scanner {
         ++i_;
     }
 
-    // Just past the quote that closes the string whose content starts at `from`: memchr finds
-    // each candidate quote, and one after an odd run of backslashes is escaped.
+    // Just past the quote that closes the string whose content starts at `from`.
     std::size_t endOfString(std::size_t from) const {
-        while (from < s_.size()) {
-            const void* hit = std::memchr(s_.data() + from, '"', s_.size() - from);
-            if (hit == nullptr)
-                break;
-            const auto quote = static_cast<std::size_t>(static_cast<const char*>(hit) - s_.data());
-            std::size_t backslashes = 0;
-            while (s_[quote - backslashes - 1] == '\\')
-                ++backslashes;
-            if (backslashes % 2 == 0)
-                return quote + 1;
-            from = quote + 1;
-        }
-        fail();
+        const std::size_t end = endOfJsonString(s_, from);
+        if (end == std::string_view::npos)
+            fail();
+        return end;
     }
 
     std::string_view s_;

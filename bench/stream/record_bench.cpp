@@ -51,26 +51,14 @@ struct Workspace {
     std::string base;
 };
 
-fake::Tweet sampleTweet(int i) {
-    static const char* const texts[] = {
-        "Snow all morning and the #pelloran demo still ran. Great day!",
-        "@marenholt \"ran\" is generous, it crashed twice and the wifi was awful",
-        "RT @sigrid_n: The bus leaves at noon from the north gate",
-        "caf\xC3\xA9 opens at 9 \xF0\x9F\x98\x85 see you there, bring the slides"};
-    fake::Tweet t;
-    t.id = std::to_string(1340407582946050049ULL + static_cast<unsigned>(i));
-    t.text = texts[i % 4];
-    t.user.screenName = i % 2 == 0 ? "marenholt" : "jorn_k";
-    return t;
-}
-
 void serveGui() {
     QCoreApplication::processEvents();
 }
 
 void runHandler(benchmark::State& state, pelloran::MyListener& listener) {
     const Workspace work;
-    const std::string message = fake::tweetJson(sampleTweet(static_cast<int>(state.range(0))));
+    const std::string message =
+        fake::tweetJson(fake::sampleTweet(static_cast<std::size_t>(state.range(0))));
     int n = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(listener.on_data(message));
@@ -99,7 +87,8 @@ BENCHMARK(BM_HandlerFixedScore)->DenseRange(0, 3);
 
 void BM_BareAppend(benchmark::State& state) {
     const Workspace work;
-    const std::string message = fake::tweetJson(sampleTweet(static_cast<int>(state.range(0))));
+    const std::string message =
+        fake::tweetJson(fake::sampleTweet(static_cast<std::size_t>(state.range(0))));
     const pelloran::MessageFields fields = pelloran::cutMessage(message);
     std::string record;
     pelloran::RecordFile::format(record, fields, "Sentiment: Neutral");
@@ -123,8 +112,9 @@ void BM_StoredEndToEnd(benchmark::State& state) {
     const auto perKind = static_cast<std::size_t>(state.range(0));
     fake::FakeService service;
     fake::StreamPlan flood;
-    for (int kind = 0; kind < 4; ++kind) {
-        flood.steps.push_back(fake::StreamStep::flood(fake::tweetJson(sampleTweet(kind)), perKind));
+    for (std::size_t kind = 0; kind < 4; ++kind) {
+        flood.steps.push_back(
+            fake::StreamStep::flood(fake::tweetJson(fake::sampleTweet(kind)), perKind));
     }
     service.setStreamPlans({}, flood);
     const auto total = static_cast<std::uint64_t>(4 * perKind);

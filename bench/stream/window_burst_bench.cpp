@@ -98,19 +98,6 @@ Args parse(int argc, char** argv) {
     return a;
 }
 
-fake::Tweet sampleTweet(std::size_t i) {
-    static const char* const texts[] = {
-        "Snow all morning and the #pelloran demo still ran. Great day!",
-        "@marenholt \"ran\" is generous, it crashed twice and the wifi was awful",
-        "RT @sigrid_n: The bus leaves at noon from the north gate",
-        "caf\xC3\xA9 opens at 9 \xF0\x9F\x98\x85 see you there, bring the slides"};
-    fake::Tweet t;
-    t.id = std::to_string(1340407582946050049ULL + i);
-    t.text = texts[i % 4];
-    t.user.screenName = i % 2 == 0 ? "marenholt" : "jorn_k";
-    return t;
-}
-
 void writeText(int fd, const std::string& text) {
     std::size_t at = 0;
     while (at < text.size()) {
@@ -142,8 +129,9 @@ class FakeProcess {
                 fake::FakeService service(options);
                 fake::StreamPlan flood;
                 for (std::size_t kind = 0; kind < 4; ++kind) {
-                    flood.steps.push_back(fake::StreamStep::flood(
-                        fake::tweetJson(sampleTweet(kind)), messages / 4 + (kind < messages % 4)));
+                    flood.steps.push_back(
+                        fake::StreamStep::flood(fake::tweetJson(fake::sampleTweet(kind)),
+                                                messages / 4 + (kind < messages % 4)));
                 }
                 service.setStreamPlans({}, flood);
                 writeText(ready[1], service.baseUrl() + "\n" + service.caFile() + "\n");
@@ -200,7 +188,7 @@ long statusKiB(const char* field) {
 double floorPerSecond(const fs::path& dir, std::size_t messages) {
     std::vector<std::string> records;
     for (std::size_t kind = 0; kind < 4; ++kind) {
-        const std::string json = fake::tweetJson(sampleTweet(kind));
+        const std::string json = fake::tweetJson(fake::sampleTweet(kind));
         std::string record;
         pelloran::RecordFile::format(record, pelloran::cutMessage(json), "Sentiment: Neutral");
         records.push_back(record);

@@ -48,31 +48,47 @@ class CountingListener : public twitter::StreamListener {
     bool done_ = false;
 };
 
+struct Delivered {
+    std::size_t messages = 0;
+    std::size_t bytes = 0;
+};
+
+// One stream for "pelloran" with `options`, open until a counting listener has had `count`
+// messages, which are added to `total`; false when they did not all come.
+bool deliverAll(const twitter::StreamOptions& options, std::size_t count, Delivered& total) {
+    auto listener = std::make_shared<CountingListener>(count);
+    twitter::Stream stream(fake::fakeAuth(), listener, options);
+    stream.filter({"pelloran"});
+    if (!listener->waitForTarget())
+        return false;
+    stream.disconnect();
+    total.messages += listener->count();
+    total.bytes += listener->bytes();
+    return true;
+}
+
+void report(benchmark::State& state, const Delivered& total) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(total.messages));
+    state.SetBytesProcessed(static_cast<std::int64_t>(total.bytes));
+}
+
 void BM_StreamThroughput(benchmark::State& state) {
     const auto perConnection = static_cast<std::size_t>(state.range(0));
     fake::FakeService service;
     fake::StreamPlan flood;
     flood.steps = {fake::StreamStep::flood(fake::tweetOfSize(3000), perConnection)};
     service.setStreamPlans({}, flood);
+    twitter::StreamOptions options;
+    options.baseUrl = service.baseUrl();
 
-    std::size_t messages = 0;
-    std::size_t bytes = 0;
+    Delivered total;
     for (auto _ : state) {
-        auto listener = std::make_shared<CountingListener>(perConnection);
-        twitter::StreamOptions options;
-        options.baseUrl = service.baseUrl();
-        twitter::Stream stream(fake::fakeAuth(), listener, options);
-        stream.filter({"pelloran"});
-        if (!listener->waitForTarget()) {
+        if (!deliverAll(options, perConnection, total)) {
             state.SkipWithError("the stream did not deliver every message");
             break;
         }
-        stream.disconnect();
-        messages += listener->count();
-        bytes += listener->bytes();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(messages));
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    report(state, total);
 }
 BENCHMARK(BM_StreamThroughput)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -91,34 +107,25 @@ void BM_StreamThroughputV2(benchmark::State& state) {
     fake::StreamPlan flood;
     flood.steps = {fake::StreamStep::v2Flood(post, perConnection)};
     service.setV2StreamPlans({}, flood);
-    const auto context = std::make_shared<twitter::ServiceContext>();
-    context->switchToV2(twitter::ServiceContext::Family::Stream, "the benchmark");
+    twitter::StreamOptions options;
+    options.baseUrl = service.baseUrl();
+    options.v2BaseUrl = service.baseUrl();
+    options.context = std::make_shared<twitter::ServiceContext>();
+    options.context->switchToV2(twitter::ServiceContext::Family::Stream, "the benchmark");
 
-    std::size_t messages = 0;
-    std::size_t bytes = 0;
+    Delivered total;
     for (auto _ : state) {
-        auto listener = std::make_shared<CountingListener>(perConnection);
-        twitter::StreamOptions options;
-        options.baseUrl = service.baseUrl();
-        options.v2BaseUrl = service.baseUrl();
-        options.context = context;
-        twitter::Stream stream(fake::fakeAuth(), listener, options);
-        stream.filter({"pelloran"});
-        if (!listener->waitForTarget()) {
+        if (!deliverAll(options, perConnection, total)) {
             state.SkipWithError("the stream did not deliver every message");
             break;
         }
-        stream.disconnect();
         state.PauseTiming();
         // The next iteration's connection waits for this one to be gone.
-        while (context->sharedStream().connected() || service.activeV2Streams() > 0)
+        while (options.context->sharedStream().connected() || service.activeV2Streams() > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         state.ResumeTiming();
-        messages += listener->count();
-        bytes += listener->bytes();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(messages));
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    report(state, total);
 }
 BENCHMARK(BM_StreamThroughputV2)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,18 +9,16 @@
 
 namespace {
 
-void BM_TimelineWalk3200(benchmark::State& state) {
-    fake::FakeService svc;
-    const fake::FakeUser user;
-    svc.setTimeline(user.screenName, {fake::makeTimeline(3200, user), false, 0});
-    twitter::RestOptions options;
-    options.baseUrl = svc.baseUrl();
-
+// Walks the account's whole timeline once per iteration, each walk with a client of its own, and
+// counts per walk the statuses, the connections to `pagesPath` and every request.
+void walkTimelines(benchmark::State& state, fake::FakeService& svc,
+                   const twitter::RestOptions& options, const std::string& screenName,
+                   const std::string& pagesPath) {
     std::size_t statuses = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
         twitter::RestClient client(fake::fakeAuth(), options);
-        auto cursor = client.userTimeline(user.screenName);
+        auto cursor = client.userTimeline(screenName);
         while (auto status = cursor.next()) {
             ++statuses;
             bytes += status->size();
@@ -29,10 +27,19 @@ void BM_TimelineWalk3200(benchmark::State& state) {
     const auto walks = static_cast<double>(state.iterations());
     state.counters["statuses_per_walk"] = static_cast<double>(statuses) / walks;
     state.counters["connections_per_walk"] =
-        static_cast<double>(svc.connectionsFor("/1.1/statuses/user_timeline.json")) / walks;
+        static_cast<double>(svc.connectionsFor(pagesPath)) / walks;
     state.counters["requests_per_walk"] = static_cast<double>(svc.requests().size()) / walks;
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
     state.SetItemsProcessed(static_cast<std::int64_t>(statuses));
+}
+
+void BM_TimelineWalk3200(benchmark::State& state) {
+    fake::FakeService svc;
+    const fake::FakeUser user;
+    svc.setTimeline(user.screenName, {fake::makeTimeline(3200, user), false, 0});
+    twitter::RestOptions options;
+    options.baseUrl = svc.baseUrl();
+    walkTimelines(state, svc, options, user.screenName, "/1.1/statuses/user_timeline.json");
 }
 BENCHMARK(BM_TimelineWalk3200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -49,24 +56,7 @@ void BM_TimelineWalk3200V2(benchmark::State& state) {
     options.v2BaseUrl = svc.baseUrl();
     options.context = std::make_shared<twitter::ServiceContext>();
     options.context->switchToV2(twitter::ServiceContext::Family::Rest, "the benchmark");
-
-    std::size_t statuses = 0;
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        twitter::RestClient client(fake::fakeAuth(), options);
-        auto cursor = client.userTimeline(user.screenName);
-        while (auto status = cursor.next()) {
-            ++statuses;
-            bytes += status->size();
-        }
-    }
-    const auto walks = static_cast<double>(state.iterations());
-    state.counters["statuses_per_walk"] = static_cast<double>(statuses) / walks;
-    state.counters["connections_per_walk"] =
-        static_cast<double>(svc.connectionsFor("/2/users/" + user.id + "/tweets")) / walks;
-    state.counters["requests_per_walk"] = static_cast<double>(svc.requests().size()) / walks;
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
-    state.SetItemsProcessed(static_cast<std::int64_t>(statuses));
+    walkTimelines(state, svc, options, user.screenName, "/2/users/" + user.id + "/tweets");
 }
 BENCHMARK(BM_TimelineWalk3200V2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

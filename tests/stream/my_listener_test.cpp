@@ -1,14 +1,13 @@
 #include "stream/my_listener.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "stream/files.h"
 #include "stream/stream_state.h"
 #include "support/console_recorder.h"
+#include "support/file_size_limit.h"
 
 namespace pelloran {
 namespace {
@@ -309,17 +309,11 @@ TEST_F(Listener, AFailureOnEveryMessageIsToldOnce) {
 TEST_F(Listener, WriteCutShortLeavesNoPieceOfTheRecord) {
     test::writeBytes(csv(), "kept\n");
     MyListener l = listener(fixed(1));
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previous {};
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{20, limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto answer = deliver(l, statusMessage("cut", "a", "1"));
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    sigaction(SIGXFSZ, &previous, nullptr);
+    std::optional<bool> answer;
+    {
+        const test::ScopedFileSizeLimit limit(20);
+        answer = deliver(l, statusMessage("cut", "a", "1"));
+    }
 
     EXPECT_EQ(answer, std::nullopt);
     EXPECT_EQ(readBytes(csv()), "kept\n");

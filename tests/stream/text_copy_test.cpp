@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -21,6 +19,7 @@
 
 #include "stream/files.h"
 #include "stream/record_file.h"
+#include "support/file_size_limit.h"
 #include "textio/unique_fd.h"
 
 namespace pelloran {
@@ -203,22 +202,15 @@ TEST(TextCopyFile, CopyCutShortLeavesTheEarlierCopy) {
     const std::string txt = dir.filePath("out.txt").toStdString();
     writeBytes(csv, manyRecords());
     writeBytes(txt, earlierCopy);
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previous {};
-    ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &previous), 0);
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const rlimit small{kTextCopyPiece + 100, limit.rlim_max};
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = false;
-    try {
-        makeTextCopy(csv, txt);
-    } catch (const std::system_error& e) {
-        failed = e.code() == std::errc::file_too_large;
+    {
+        const test::ScopedFileSizeLimit limit(kTextCopyPiece + 100);
+        try {
+            makeTextCopy(csv, txt);
+        } catch (const std::system_error& e) {
+            failed = e.code() == std::errc::file_too_large;
+        }
     }
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    sigaction(SIGXFSZ, &previous, nullptr);
 
     EXPECT_TRUE(failed);
     EXPECT_EQ(readBytes(txt), earlierCopy);

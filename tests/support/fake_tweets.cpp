@@ -185,6 +185,19 @@ std::string deleteNotice(std::string_view statusId, std::string_view userId) {
            ",\"user_id_str\":\"" + u + "\"},\"timestamp_ms\":\"1539202764456\"}}";
 }
 
+Tweet sampleTweet(std::size_t i) {
+    static const char* const texts[] = {
+        "Snow all morning and the #pelloran demo still ran. Great day!",
+        "@marenholt \"ran\" is generous, it crashed twice and the wifi was awful",
+        "RT @sigrid_n: The bus leaves at noon from the north gate",
+        "caf\xC3\xA9 opens at 9 \xF0\x9F\x98\x85 see you there, bring the slides"};
+    Tweet t;
+    t.id = std::to_string(1340407582946050049ULL + i);
+    t.text = texts[i % 4];
+    t.user.screenName = i % 2 == 0 ? "marenholt" : "jorn_k";
+    return t;
+}
+
 std::string tweetOfSize(std::size_t bytes, Tweet tweet) {
     const std::size_t base = tweetJson(tweet).size();
     if (base < bytes)

@@ -47,6 +47,10 @@ std::string userJson(const FakeUser& user);
 std::string limitNotice(std::int64_t track);
 std::string deleteNotice(std::string_view statusId, std::string_view userId);
 
+// The i-th of four everyday statuses, taking turns: a hashtag, a mention with quotes, a retweet,
+// non-ASCII letters with an emoji; from two users, with the id 1340407582946050049 + i.
+Tweet sampleTweet(std::size_t i);
+
 // A status padded (in its user's description) to at least `bytes` bytes of JSON.
 std::string tweetOfSize(std::size_t bytes, Tweet tweet = {});
 
