@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What the program reaches outside itself and tests swap for fakes: where the service is, and

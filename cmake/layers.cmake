@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # pelloran_layer(<target> FOLDER <dir> SOURCES <src...> [DEPS <layers...>] [PUBLIC_LIBS <libs...>]
 #                [PRIVATE_LIBS <libs...>])
 # One folder's static library. Code reaches a layer's headers as "<dir>/name.h" only when it links

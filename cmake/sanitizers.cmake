@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Sanitizers apply to everything we build, so that tests and the code under test agree.
 if(PELLORAN_SANITIZE)
   add_compile_options(-fsanitize=${PELLORAN_SANITIZE} -fno-omit-frame-pointer -g)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sentiment analyser on arbitrary bytes: a finite polarity in [-1, 1], the same for the same
 // text wherever its bytes lie, after any other text, and on another thread.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The banner decoder on any file: a picture of exactly the banner's size, or a runtime_error;
 // never a crash, and never a picture whose header claims more pixels than a banner could need.
 // Time and memory are bounded by the run's limits (scripts/fuzz).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decimal status ids, which the timeline walk steps down with: the id test, the order and the
 // decrement, against 128-bit arithmetic where the ids fit in it and against schoolbook addition
 // for ids of any length.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream's message framer, fed the input in many read splits, against a plain split of the
 // whole input at every CR LF with the blank keep-alive lines left out.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The credentials reader on any file: the first four lines, each without its trailing white
 // space, exactly when the file is UTF-8 text of at least four lines and none of the four holds a
 // NUL or runs past the longest credential taken; a CredentialsError otherwise. The yardstick reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cutting a stream message's fields, against the cutting rule read word for word: the input as a
 // whole message with the three real delimiter pairs, and the input cut into delimiters of its own
 // and a message; then the record built from the fields.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // OAuth 1.0a signing: percent-encoding round trips, and the Authorization header for any
 // credentials, nonce, time, method, URL and form is well formed, carries exactly the oauth_
 // parameters, and its signature verifies by RFC 5849 recomputed here from scratch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream's message handler end to end: a message in, the record file and the window changes
 // out, against the cutting rule and the six-line record read word for word. A record that the
 // text copy could not read (not UTF-8) is counted by class but not stored.

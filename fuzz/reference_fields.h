@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The cutting rule for stream message fields read word for word, and the six-line record, as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // JSON as a strict parser reads it, and v1.1's HTML escaping of a decoded text, as the fuzz

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // UTF-8 read the plainest way, straight from the table of well-formed byte sequences in the

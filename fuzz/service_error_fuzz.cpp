@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The service error parser: any body of a failed answer gives a readable report of one of the
 // documented forms, carrying the service's own code and message when the body has them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text copy on any record file: the record file's lines, in order and unchanged, each ending
 // with LF, when the file is UTF-8 text; otherwise a failure that leaves the earlier copy as it
 // was. Either way nothing else is left beside the copy.

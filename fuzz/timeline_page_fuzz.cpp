@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The REST timeline page scanner: splitting a page into its statuses' raw texts, reading a
 // top-level string member from the raw text, replacing lone surrogate escapes, and decoding a
 // status's text. A strict JSON parser is the yardstick wherever it accepts the input.

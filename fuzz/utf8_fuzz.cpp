@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The UTF-8 decoder, the checker fed in pieces, and the trailing white space cut, against the
 // standard's table of well-formed sequences.
 

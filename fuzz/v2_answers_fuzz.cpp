@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The API v2 REST answers the export reads: the user lookup, a page of a user's posts, and the
 // problems either may carry. Wherever a strict JSON parser accepts the body, what is read must be
 // what the JSON says; whatever the bytes, problems read as UTF-8 text; and a body cut short is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A message of the v2 filtered stream, reshaped into the v1.1 message the listener gets; and the
 // v1.1 escaping and the track rule on their own. Wherever a strict JSON parser accepts the input,
 // the reshaped message must parse too and say the same id and text (with v1.1's HTML escaping).

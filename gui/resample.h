@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Picture decoding through libvips and resampling (gui/lanczos.h). Kept free of Qt: glib's

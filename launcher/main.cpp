@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // pelloran-launcher: what the application menu starts. It prepares the user's Pelloran folder
 // and runs the program there (launcher/launcher.h). It has no options of its own.
 

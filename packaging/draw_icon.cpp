@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // draw-icon <size> <file.png>: draws the program's icon, size x size pixels: the banner's post
 // bubble on its blue, on a rounded square. The build draws every size the menu entry installs.
 

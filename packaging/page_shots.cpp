@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // page-shots <banner.jpg> <folder>: pictures of the two pages for the README, grabbed from the
 // real main window on Qt's offscreen platform, each page raised by its navigation button as a
 // user would: <folder>/tweet-stream.png and <folder>/get-user-tweets.png.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -P embed_lexicon.cmake
 # Writes the bytes of INPUT as the definition of sentiment::embeddedLexicon().
 file(READ ${INPUT} hex HEX)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "sentiment/emoji_descriptions.h"
 
 #include "sentiment/text_normalizer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "sentiment/text_normalizer.h"
 
 #include <bit>

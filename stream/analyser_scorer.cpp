@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "sentiment/analyser.h"
 #include "stream/my_listener.h"
 #include "stream/stream_failures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Cutting a stream message's fields out of its raw JSON text by fixed delimiters. The message is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The stream record file, <destination> + ".csv": six-line records, only ever appended, each one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // How the message handler's changes to the window travel: as values, one message's at a time,

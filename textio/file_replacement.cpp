@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "textio/file_replacement.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Strict UTF-8, decoded one character at a time: the one reading of UTF-8 that the credentials,

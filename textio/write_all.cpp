@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "textio/write_all.h"
 
 #include <unistd.h>

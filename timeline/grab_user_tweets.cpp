@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "timeline/grab_user_tweets.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The timeline file: each export appends one block to <destination>.txt, written as UTF-8 (the

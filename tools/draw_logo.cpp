@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // draw-logo <file.jpg>: draws the program's banner picture. The committed logo.jpg at the
 // repository root is this tool's output; the program resamples it to 700 x 111 at start-up.
 

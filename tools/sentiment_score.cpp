@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads texts, one per LF-terminated line, from standard input and prints the polarity of each
 // with four decimals, one per line, in the same order.
 #include <cstdio>

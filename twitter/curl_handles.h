@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Move-only owners of every libcurl resource we use, so that no path can leak one.

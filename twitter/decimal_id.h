@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Status ids exceed 2^53, so they are handled as decimal text, never as doubles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Requests over one libcurl easy handle, so that successive requests reuse one connection.

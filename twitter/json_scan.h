@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Just enough JSON scanning to take a timeline page apart without decoding it. A strict parser

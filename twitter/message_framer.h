@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Cuts the stream's body into messages. The service ends every message with CR LF and sends a

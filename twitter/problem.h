@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The API v2 error answers ("problems"): either one problem object at the top level

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // When to reconnect the filtered stream, by the service's published rules: reconnect at once

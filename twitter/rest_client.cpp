@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "twitter/rest_client.h"
 
 #include <nlohmann/json.hpp>

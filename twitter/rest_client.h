@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The REST operations the program needs: user lookup and the paged user timeline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "twitter/service_context.h"
 
 #include <openssl/rand.h>

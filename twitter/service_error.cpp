@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "twitter/service_error.h"
 
 #include <nlohmann/json.hpp>

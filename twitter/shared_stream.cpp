@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "twitter/shared_stream.h"
 
 #include <nlohmann/json.hpp>

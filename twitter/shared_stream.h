@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The app's one connection to the v2 filtered stream. The service allows one connection per app

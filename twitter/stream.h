@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The service's filtered stream: one long-lived POST whose body is a sequence of CRLF-ended

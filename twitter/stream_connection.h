@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // One connection of a stream: one long-lived request, read until it ends, stalls or is stopped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "twitter/track_rule.h"
 
 #include <vector>

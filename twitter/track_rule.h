@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The v1.1 track phrase as a v2 filtered-stream rule, with the same meaning:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What every transfer to the service shares, the REST session's and the stream's alike: whom to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The bodies of the two API v2 REST answers the export reads, taken apart without the HTTP around

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A message of the v2 filtered stream, read and, when it carries a post, rewritten in the

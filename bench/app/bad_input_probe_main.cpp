@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real program driven through its stream page with one bad input, against the loopback fake
 // of the service: chooses a destination, types a query, presses Run, lets three tweets arrive,
 // presses Stop, and prints what the user got to see and what the files hold. Run by

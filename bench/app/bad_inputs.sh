@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Bad inputs through the real program: start-up with a bad auth.txt or logo.jpg, and the stream
 # page with a destination or query that cannot work. For each case: exit status, what the user
 # is told (standard error, and the window's boxes), wall time and peak resident memory, as the

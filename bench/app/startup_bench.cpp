@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up of the program, from launch until its main window is exposed: wall time and peak
 // resident memory. Each iteration starts a fresh process in a working folder with auth.txt and
 // the real logo.jpg, on Qt's offscreen platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's start-up up to the moment its main window is first exposed; then it writes
 // "shown <peak resident KiB>" and ends. Run by the start-up benchmark and bench/app/bad_inputs.sh.
 

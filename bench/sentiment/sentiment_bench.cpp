@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Throughput of the analyser on one core over tweet-like texts as the program receives them
 // (JSON escapes left in, trailing quote), and the cost of building it from the lexicon.
 #include <benchmark/benchmark.h>

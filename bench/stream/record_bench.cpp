@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What storing a streamed tweet costs.
 //  - BM_Handler: MyListener::on_data for one real-shaped message (fields, the analyser, the
 //    record file opened, appended and closed, the window updates posted, the console lines; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stop's text copy of a big record file beside cp(1) of the same file, taking turns in one run.
 //
 //   stream_text_copy_bench [--megabytes=M] [--rounds=N] [--dir=D]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A burst of streamed tweets through the real window, as a user meets it: the loopback fake of
 // the service (HTTPS, in a process of its own so that its buffers stay out of the figures) floods
 // the stream page's stream as fast as the client reads, and the real main window, the real Run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The timeline export of a 3,200-status account from the loopback fake, beside fetching the same
 // pages alone and fetching them with each text decoded: what the export adds to the fetch.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Messages per second through the whole stream client: the loopback fake floods tweets as fast as
 // the client reads, and a listener only counts them; over v1.1 (~3 KB statuses) and over v2
 // (full-length posts, reshaped into v1.1 messages on the way).

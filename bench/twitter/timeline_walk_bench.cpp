@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A whole 3,200-status timeline walk from the loopback fake: time, and connections per walk
 // (the walk should reuse one).
 

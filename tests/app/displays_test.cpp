@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the window shows is readable: the bar shows no percentage, and both tweet displays show
 // plain text that wraps inside its column, even where one word is wider than the column.
 

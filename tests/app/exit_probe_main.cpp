@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's own start-up and ending, with three heartbeat workers started and the main
 // window closed, as a user would, once each worker has written its first line and a burst of
 // kBurst lines has been queued right behind them. Run by the start-up tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Run presses: the operation first, then one heartbeat worker per press that returned normally.
 
 #include <gtest/gtest.h>

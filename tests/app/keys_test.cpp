@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/main/keys.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/main/main_window.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start-up and ending of the real program, each in a fresh working directory.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "app/main/window_position.h"
 
 #include <gtest/gtest.h>

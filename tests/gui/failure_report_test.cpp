@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A failure in work started from the window is reported on standard error and in a warning box
 // that names the job, and the window goes on working.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The banner's resampler against a literal reading of its filter: every output pixel is the
 // Lanczos-3 weighted mean of the input around its centre, the kernel stretched by the reduction
 // factor on a reduced axis and never on an enlarged one, edge pixels repeating beyond the edges.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The small pieces the pages build on: the progress bar, display texts and the GUI queue.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The launcher as installed, except for where the banner and the program are:
 // pelloran_launcher_probe <banner> <program>. The folder is the real choice, from HOME and XDG.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The launcher's starts, each against a temporary home folder of its own.
 
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Stands in for the program: prints its working directory and how many arguments it got.
 
 #include <filesystem>

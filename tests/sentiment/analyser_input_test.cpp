@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text as the program hands it over: cut from raw JSON, or any bytes at all.
 #include <gtest/gtest.h>
 

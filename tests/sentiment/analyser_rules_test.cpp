@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The published rules, one row each, with the expected compound worked out by hand from the
 // lexicon values named in the comment: compound = s / sqrt(s² + 15), rounded to 4 decimals.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One analyser serves every thread at once; run this under ThreadSanitizer too.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sentiment-score command, run as a separate process the way it is used from outside.
 #include <gtest/gtest.h>
 

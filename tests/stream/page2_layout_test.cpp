@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream page as laid out in the main window.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Tweet Stream job end to end: the real page in the main window, a real stream against the
 // loopback fake of the service, the real analyser, and the files it leaves.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What the stream job's end-to-end tests stand on: the loopback fake of the service with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What the stream job shows and counts, read in one go so that tests compare it whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Tweet Stream job end to end against a service that refuses v1.1, as today's does: the real
 // page and window, the stream switching to API v2, two Runs on the app's one connection, Stop,
 // and files byte for byte what the same posts over v1.1 give.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the handler's window changes reach the window: merged while they wait for the GUI thread,
 // and shown there in the handler's order.
 

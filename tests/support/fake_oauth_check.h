@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The fake's side of OAuth 1.0a: parse a request's Authorization header and recompute its

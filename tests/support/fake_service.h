@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A local fake of the service for tests and benchmarks: real HTTP (or HTTPS) on 127.0.0.1 and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Service-shaped JSON for the fake: compact, members in the service's order, non-ASCII written as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/fake_v2_json.h"
 
 #include <stdexcept>

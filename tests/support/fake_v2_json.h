@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // API v2-shaped JSON for the fake: the stream's post messages, problems, users and timeline

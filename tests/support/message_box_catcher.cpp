@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "support/message_box_catcher.h"
 
 #include <QAbstractButton>

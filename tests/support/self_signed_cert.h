@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A throw-away certificate for the fake's HTTPS mode: an EC key and a self-signed CA certificate,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The console: lines from many threads, each whole and in one order, written in batches by the
 // console's own thread.
 

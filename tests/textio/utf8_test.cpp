@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "textio/utf8.h"
 #include "textio/utf8_checker.h"
 

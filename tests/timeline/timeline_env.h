@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What every timeline test stands on: the loopback fake holding one account, the export pointed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a finished stream connection is judged: one row per way a connection can end.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fake itself: other tests trust it to refuse what the service refuses and to send exactly
 // what it was told to.
 

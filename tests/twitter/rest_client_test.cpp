@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The REST client over real HTTP against the loopback fake, which checks every signature.
 
 #include "twitter/rest_client.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pure pieces under the REST client: decimal ids, raw JSON scanning, error bodies.
 
 #include <gtest/gtest.h>

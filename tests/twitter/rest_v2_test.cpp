@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The REST client over API v2 against the loopback fake: the switch from v1.1, the same export
 // over v2 as over v1.1, and v2's problems as failures a person can read.
 

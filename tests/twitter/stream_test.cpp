@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The filtered stream over real HTTP against the loopback fake of the service.
 
 #include "twitter/stream.h"

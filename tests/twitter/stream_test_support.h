@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What the stream tests share: a listener that keeps every message, an injected back-off sleep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The stream over API v2 against the loopback fake: the switch from v1.1, the bearer token, the
 // app's rules and its one shared connection, the v2 faults, and what reaches the listener.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bodies of the v2 user lookup and of a page of a user's posts, read on their own: what is
 // taken from them, what is a failure the problems explain, and what is malformed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The pure pieces of the v2 client: the track phrase as a rule, the v1.1 escaping of v2 texts,
 // the reshaping of a stream message, and v2 problems.
 
