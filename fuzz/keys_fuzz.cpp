@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main/keys.h"
 #include "fuzz_support.h"
 #include "reference_utf8.h"
+#include "startup/keys.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/main/window_position.h"
 #include "app/state.h"
 #include "gui/banner.h"
 #include "gui/dialog_parent.h"
+#include "startup/window_position.h"
 
 namespace pelloran {
 namespace {
@@ -51,11 +51,11 @@ MainWindow::MainWindow(const QString& bannerPath, QWidget* parent) : QWidget(par
 
     setWindowTitle(QStringLiteral("Pelloran"));
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QPoint topLeft = screen != nullptr
-                               ? centredTopLeft(screen->size().width(), screen->size().height())
-                               : QPoint(0, 0);
+    const TopLeft topLeft = screen != nullptr
+                                ? centredTopLeft(screen->size().width(), screen->size().height())
+                                : TopLeft{0, 0};
     resize(windowWidth, windowHeight);
-    move(topLeft);
+    move(topLeft.x, topLeft.y);
 }
 
 }  // namespace pelloran

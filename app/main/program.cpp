@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/main/keys.h"
 #include "app/state.h"
+#include "startup/keys.h"
 #include "textio/console.h"
 #include "twitter/auth.h"
 

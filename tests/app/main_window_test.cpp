@@ -10,13 +10,13 @@
 #include <QTest>
 #include <memory>
 
-#include "app/main/window_position.h"
 #include "app/state.h"
 #include "gui/banner.h"
 #include "gui/colours.h"
 #include "gui/dialog_parent.h"
 #include "gui/failure_box.h"
 #include "gui/information.h"
+#include "startup/window_position.h"
 #include "stream/page2.h"
 #include "support/console_recorder.h"
 #include "support/message_box_catcher.h"
@@ -141,7 +141,8 @@ TEST_F(MainWindowTest, TitleSizePositionAndLayout) {
     EXPECT_EQ(window->windowTitle(), "Pelloran");
     EXPECT_EQ(window->size(), QSize(700, 650));
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    EXPECT_EQ(window->pos(), centredTopLeft(screen.width(), screen.height()));
+    const TopLeft centred = centredTopLeft(screen.width(), screen.height());
+    EXPECT_EQ(window->pos(), QPoint(centred.x, centred.y));
 
     EXPECT_EQ(dialogParent(), window.get());
     ProgressBar* bar = window->processingBar();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/main/window_position.h"
+#include "startup/window_position.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace {
 
 struct Screen {
     int width, height;
-    QPoint topLeft;
+    TopLeft topLeft;
 };
 
 void PrintTo(const Screen& s, std::ostream* os) {
@@ -20,7 +20,9 @@ class CentredTopLeft : public testing::TestWithParam<Screen> {};
 // Halves are exact, then truncated toward zero: odd screens and negative results included.
 TEST_P(CentredTopLeft, TruncatesTowardZero) {
     const Screen s = GetParam();
-    EXPECT_EQ(centredTopLeft(s.width, s.height), s.topLeft);
+    const TopLeft got = centredTopLeft(s.width, s.height);
+    EXPECT_EQ(got.x, s.topLeft.x);
+    EXPECT_EQ(got.y, s.topLeft.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CentredTopLeft,

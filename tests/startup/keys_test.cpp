@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/main/keys.h"
+#include "startup/keys.h"
 
 #include <gtest/gtest.h>
 
