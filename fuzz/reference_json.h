@@ -118,8 +118,9 @@ inline std::string referenceContentReading(std::string_view text) {
                 i += 2;
             } else if (unit >= 0xD800 && unit <= 0xDBFF && referenceUnitAt(text, i + 6) >= 0xDC00 &&
                        referenceUnitAt(text, i + 6) <= 0xDFFF) {
-                appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) +
-                                    (referenceUnitAt(text, i + 6) - 0xDC00));
+                const long low = referenceUnitAt(text, i + 6);
+                appendUtf8(out, static_cast<unsigned long>(0x10000 + ((unit - 0xD800) << 10) +
+                                                           (low - 0xDC00)));
                 i += 12;
             } else if (unit >= 0xD800 && unit <= 0xDFFF) {
                 appendUtf8(out, 0xFFFD);

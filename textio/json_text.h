@@ -88,6 +88,20 @@ constexpr JsonChar decodeJsonChar(std::string_view text, std::size_t at) noexcep
 // text[at], just after an '&', judged on the decoded content: "&\u0061mp;" is one too. The
 // character it stands for and the bytes its name takes, or length 0 when there is none.
 constexpr JsonChar htmlEntityAfterAmpersand(std::string_view text, std::size_t at) noexcept {
+    // As written, the name is almost always plain: read it where it stands.
+    const std::string_view plain = text.substr(at, 4);
+    if (plain.find('\\') == std::string_view::npos) {
+        if (plain.starts_with("amp;")) {
+            return {U'&', 4};
+        }
+        if (plain.starts_with("lt;")) {
+            return {U'<', 3};
+        }
+        if (plain.starts_with("gt;")) {
+            return {U'>', 3};
+        }
+        return {};
+    }
     char name[4] = {};
     std::size_t n = 0;
     std::size_t end = at;
