@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The sentiment analyser on arbitrary bytes: a finite polarity in [-1, 1], the same for the same
-// text wherever its bytes lie, after any other text, and on another thread.
+// text wherever its bytes lie, after any other text, and on another thread; malformed UTF-8 reads
+// as U+FFFD, one for each maximal subpart.
 
 #include <cmath>
 #include <future>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "reference_utf8.h"
 #include "sentiment/analyser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,6 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string(text) + " but this is a GREAT day :) " + std::string(text);
     static_cast<void>(analyser.polarity(longer));
     fuzz::require(analyser.polarity(text) == polarity, "the polarity is the same a second time");
+
+    const std::string replaced = fuzz::referenceReplaced(text);
+    if (replaced != text) {
+        fuzz::require(analyser.polarity(replaced) == polarity,
+                      "malformed UTF-8 scores as the U+FFFD it stands for");
+    }
 
     if (fuzz::hashOf(text) % 16 == 0) {
         const double elsewhere =

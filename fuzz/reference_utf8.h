@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -101,6 +102,36 @@ inline bool referenceCutShort(std::string_view text, std::size_t at) {
         }
     }
     return false;
+}
+
+// How many bytes from text[at] on begin some well-formed sequence (0 to 3 when none is whole):
+// the maximal subpart that one U+FFFD stands for, at least 1.
+inline std::size_t referenceMaximalSubpart(std::string_view text, std::size_t at) {
+    std::size_t longest = 1;
+    for (const SequenceRow& row : wellFormedRows()) {
+        std::size_t k = 0;
+        while (k < row.bytes.size() && at + k < text.size() && inRange(text[at + k], row.bytes[k]))
+            ++k;
+        if (k > longest)
+            longest = k;
+    }
+    return longest;
+}
+
+// The text with each malformed sequence replaced by U+FFFD (EF BF BD), one for each maximal
+// subpart.
+inline std::string referenceReplaced(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (const auto c = referenceChar(text, at)) {
+            out.append(text.substr(at, c->length));
+            at += c->length;
+        } else {
+            out += "\xEF\xBF\xBD";
+            at += referenceMaximalSubpart(text, at);
+        }
+    }
+    return out;
 }
 
 // Where the first byte that begins no well-formed character is, or npos.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The UTF-8 decoder, the checker fed in pieces, and the trailing white space cut, against the
-// standard's table of well-formed sequences.
+// The UTF-8 decoder (U+FFFD for each maximal subpart of a malformed sequence), the checker fed in
+// pieces, and the trailing white space cut, against the standard's table of well-formed sequences.
 
 #include <string>
 
@@ -16,11 +16,14 @@ void checkDecoder(std::string_view text) {
         const textio::Utf8Char got = textio::decodeUtf8(text, at);
         const auto want = fuzz::referenceChar(text, at);
         if (want) {
-            fuzz::require(
-                got.length == want->length && got.codePoint == want->codePoint && !got.cutShort,
-                "decodeUtf8 reads a well-formed character as the table does");
+            fuzz::require(got.wellFormed && got.length == want->length &&
+                              got.codePoint == want->codePoint && !got.cutShort,
+                          "decodeUtf8 reads a well-formed character as the table does");
         } else {
-            fuzz::require(got.length == 0, "decodeUtf8 refuses what the table refuses");
+            fuzz::require(!got.wellFormed && got.codePoint == 0xFFFD,
+                          "decodeUtf8 refuses what the table refuses, as U+FFFD");
+            fuzz::require(got.length == fuzz::referenceMaximalSubpart(text, at),
+                          "one U+FFFD stands for the maximal subpart of a malformed sequence");
             fuzz::require(got.cutShort == fuzz::referenceCutShort(text, at),
                           "decodeUtf8 says cut short exactly when more bytes could complete the "
                           "character");

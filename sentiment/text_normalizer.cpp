@@ -4,18 +4,15 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "sentiment/emoji_descriptions.h"
 #include "sentiment/word_bytes.h"
-#include "textio/hex.h"
+#include "textio/json_text.h"
 #include "textio/utf8.h"
 
 namespace sentiment {
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 // Writes into a buffer that normalizedCapacity() has sized, so no write checks for room.
 struct Writer {
@@ -40,80 +37,8 @@ std::string_view withoutTrailingQuote(std::string_view raw) noexcept {
     return backslashes % 2 == 0 ? raw.substr(0, raw.size() - 1) : raw;
 }
 
-struct Decoded {
-    char32_t codePoint;
-    std::size_t length;  // bytes consumed; 0 when the input does not decode
-};
-
-// A JSON escape starting at the backslash s[at].
-Decoded decodeEscape(std::string_view s, std::size_t at) noexcept {
-    if (at + 1 >= s.size()) {
-        return {0, 0};
-    }
-    switch (s[at + 1]) {
-        case '"':
-            return {U'"', 2};
-        case '\\':
-            return {U'\\', 2};
-        case '/':
-            return {U'/', 2};
-        case 'b':
-            return {U'\b', 2};
-        case 'f':
-            return {U'\f', 2};
-        case 'n':
-            return {U'\n', 2};
-        case 'r':
-            return {U'\r', 2};
-        case 't':
-            return {U'\t', 2};
-        case 'u':
-            break;
-        default:
-            return {0, 0};
-    }
-    const std::optional<char32_t> unit = textio::hex4(s, at + 2);
-    if (!unit) {
-        return {0, 0};
-    }
-    if (*unit >= 0xD800 && *unit <= 0xDBFF) {
-        if (at + 7 < s.size() && s[at + 6] == '\\' && s[at + 7] == 'u') {
-            const std::optional<char32_t> low = textio::hex4(s, at + 8);
-            if (low && *low >= 0xDC00 && *low <= 0xDFFF) {
-                return {0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00), 12};
-            }
-        }
-        return {kReplacement, 6};
-    }
-    if (*unit >= 0xDC00 && *unit <= 0xDFFF) {
-        return {kReplacement, 6};
-    }
-    return {*unit, 6};
-}
-
-// A well-formed UTF-8 sequence starting at s[at] (a byte >= 0x80).
-Decoded decodeUtf8(std::string_view s, std::size_t at) noexcept {
-    const textio::Utf8Char c = textio::decodeUtf8(s, at);
-    return {c.codePoint, c.length};
-}
-
 void appendUtf8(char32_t cp, Writer& out) noexcept {
-    const auto put = [&](char32_t bits) { out.put(static_cast<char>(bits)); };
-    if (cp < 0x80) {
-        put(cp);
-    } else if (cp < 0x800) {
-        put(0xC0 | (cp >> 6));
-        put(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        put(0xE0 | (cp >> 12));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    } else {
-        put(0xF0 | (cp >> 18));
-        put(0x80 | ((cp >> 12) & 0x3F));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    }
+    out.at += textio::encodeUtf8(cp, out.at);
 }
 
 bool isUnicodeSpace(char32_t cp) noexcept {
@@ -159,23 +84,13 @@ void appendCodePoint(char32_t cp, Writer& out) noexcept {
     }
 }
 
-// Twitter escapes these three in tweet texts ("&lt;3").
-std::size_t decodeEntity(std::string_view s, std::size_t at, Writer& out) noexcept {
-    const std::string_view rest = s.substr(at);
-    if (rest.starts_with("&amp;")) {
-        out.put('&');
-        return 5;
-    }
-    if (rest.starts_with("&lt;")) {
-        out.put('<');
-        return 4;
-    }
-    if (rest.starts_with("&gt;")) {
-        out.put('>');
-        return 4;
-    }
-    out.put('&');
-    return 1;
+// Twitter escapes these three in tweet texts ("&lt;3"). After an '&' that ends at s[at], writes
+// the entity's character, or the '&' when no entity follows; returns the bytes of the entity's
+// name. It is read on the decoded text, so "&\u0061mp;" is one too.
+std::size_t writeAmpersand(std::string_view s, std::size_t at, Writer& out) noexcept {
+    const textio::JsonChar entity = textio::htmlEntityAfterAmpersand(s, at);
+    out.put(entity.length > 0 ? static_cast<char>(entity.codePoint) : '&');
+    return entity.length;
 }
 
 // The high bit of each byte that needs more than copying: non-ASCII, '\\' and '&'.
@@ -214,30 +129,15 @@ std::size_t normalizeText(std::string_view raw, char* buffer) noexcept {
         if (at == text.size()) {
             break;
         }
-        const char c = text[at];
-        if (c == '\\') {
-            const Decoded d = decodeEscape(text, at);
-            if (d.length == 0) {
-                out.put(c);
-                ++at;
-            } else {
-                appendCodePoint(d.codePoint, out);
-                at += d.length;
-            }
-        } else if (c == '&') {
-            at += decodeEntity(text, at, out);
-        } else if (static_cast<unsigned char>(c) < 0x80) {
-            out.put(c);
-            ++at;
+        const textio::JsonChar c = textio::decodeJsonChar(text, at);
+        at += c.length;
+        if (c.codePoint == U'&') {
+            at += writeAmpersand(text, at, out);
         } else {
-            const Decoded d = decodeUtf8(text, at);
-            if (d.length == 0) {
-                out.put(c);
-                ++at;
-            } else {
-                appendCodePoint(d.codePoint, out);
-                at += d.length;
-            }
+            // UTF-8 cannot carry a lone surrogate.
+            appendCodePoint(
+                textio::isSurrogate(c.codePoint) ? textio::kReplacementCharacter : c.codePoint,
+                out);
         }
     }
     return static_cast<std::size_t>(out.at - buffer);

@@ -11,8 +11,9 @@ namespace sentiment {
 // the characters they stand for, the HTML entities &amp; &lt; &gt; of tweet texts their
 // characters, typographic apostrophes, quotes and ellipses their ASCII forms, Unicode spaces a
 // blank, sentiment-bearing emoji their description words and other pictographs a blank.
-// Malformed escapes and invalid UTF-8 pass through as bytes. Already plain text comes out as
-// it went in, apart from the same character folding.
+// Text is read as textio/json_text.h reads JSON string content: a backslash that begins no escape
+// stays, malformed UTF-8 and lone surrogate escapes become U+FFFD. Already plain, well-formed text
+// comes out as it went in, apart from the same character folding.
 //
 // Writes to `buffer`, which must hold normalizedCapacity(raw.size()) bytes, and returns the
 // length of the normalised text; the buffer has at least 2 × word_bytes::kPadding bytes to

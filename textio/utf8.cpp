@@ -17,11 +17,10 @@ std::string_view trimTrailingWhiteSpace(std::string_view text) {
     std::size_t keep = 0;  // end of the last character that is not white space
     for (std::size_t at = 0; at < text.size();) {
         const Utf8Char c = decodeUtf8(text, at);
-        const std::size_t length = c.length == 0 ? 1 : c.length;
-        if (c.length == 0 || !isWhiteSpace(c.codePoint)) {
-            keep = at + length;
+        if (!c.wellFormed || !isWhiteSpace(c.codePoint)) {
+            keep = at + c.length;
         }
-        at += length;
+        at += c.length;
     }
     return text.substr(0, keep);
 }

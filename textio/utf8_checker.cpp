@@ -28,7 +28,7 @@ bool Utf8Checker::feed(std::string_view bytes) {
         }
         carry_[carried_++] = bytes[i++];
         const Utf8Char c = decodeUtf8(std::string_view(carry_, carried_), 0);
-        if (c.length > 0) {
+        if (c.wellFormed) {
             carried_ = 0;
         } else if (!c.cutShort) {
             return fail(0);
@@ -53,7 +53,7 @@ bool Utf8Checker::feed(std::string_view bytes) {
         }
         characterStart_ = base + i;
         const Utf8Char c = decodeUtf8(bytes, i);
-        if (c.length > 0) {
+        if (c.wellFormed) {
             i += c.length;
         } else if (c.cutShort) {
             carried_ = bytes.size() - i;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "textio/hex.h"
+#include "textio/json_text.h"
 
 namespace twitter {
 namespace {
@@ -160,47 +160,24 @@ bool forEachMember(std::string_view object,
     return false;
 }
 
-int unicodeEscapeAt(std::string_view s, std::size_t i) {
-    if (i + 2 > s.size() || s[i] != '\\' || s[i + 1] != 'u')
-        return -1;
-    const std::optional<std::uint16_t> unit = textio::hex4(s, i + 2);
-    return unit ? *unit : -1;
-}
-
-namespace {
-
-bool isHigh(int u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-bool isLow(int u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
-}  // namespace
-
 std::string replaceLoneSurrogates(std::string_view json) {
     std::string out;
     out.reserve(json.size());
     for (std::size_t i = 0; i < json.size();) {
-        if (json[i] != '\\') {
-            out += json[i++];
-            continue;
+        const std::size_t backslash = json.find('\\', i);
+        if (backslash == std::string_view::npos) {
+            out.append(json.substr(i));
+            break;
         }
-        const int unit = unicodeEscapeAt(json, i);
-        if (unit < 0) {  // another escape (an escaped backslash, say): copied whole
-            out.append(json.substr(i, std::min<std::size_t>(2, json.size() - i)));
-            i += 2;
-            continue;
-        }
-        if (isHigh(unit) && isLow(unicodeEscapeAt(json, i + 6))) {
-            out.append(json.substr(i, 12));
-            i += 12;
-        } else if (isHigh(unit) || isLow(unit)) {
-            out += "\\ufffd";
-            i += 6;
+        out.append(json.substr(i, backslash - i));
+        const textio::JsonChar c = textio::decodeJsonEscape(json, backslash);
+        if (c.length == 0) {  // no escape: the backslash alone
+            out += '\\';
+            i = backslash + 1;
         } else {
-            out.append(json.substr(i, 6));
-            i += 6;
+            out.append(textio::isSurrogate(c.codePoint) ? std::string_view("\\ufffd")
+                                                        : json.substr(backslash, c.length));
+            i = backslash + c.length;
         }
     }
     return out;

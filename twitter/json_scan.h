@@ -48,11 +48,9 @@ std::optional<std::string_view> topLevelStringMember(std::string_view object, st
 bool forEachMember(std::string_view object,
                    const std::function<void(std::string_view name, std::string_view value)>& f);
 
-// The value of the \uXXXX escape at s[i] (s[i] is the backslash), or -1 when there is none.
-int unicodeEscapeAt(std::string_view s, std::size_t i);
-
 // The JSON text with every \u escape of a lone UTF-16 surrogate replaced by \ufffd; escapes of
-// proper surrogate pairs and everything else stay as they are.
+// proper surrogate pairs and everything else stay as they are (escapes read by
+// textio/json_text.h).
 std::string replaceLoneSurrogates(std::string_view json);
 
 }  // namespace twitter

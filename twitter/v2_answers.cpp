@@ -11,7 +11,7 @@
 #include "twitter/json_scan.h"
 #include "twitter/problem.h"
 #include "twitter/service_error.h"
-#include "twitter/v2_post.h"
+#include "twitter/v11_escape.h"
 
 namespace twitter {
 namespace {

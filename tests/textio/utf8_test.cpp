@@ -69,7 +69,7 @@ class Utf8CutShort : public testing::TestWithParam<CutCase> {};
 TEST_P(Utf8CutShort, OnlyWhenMoreBytesCouldCompleteTheCharacter) {
     const CutCase& c = GetParam();
     const Utf8Char got = decodeUtf8(c.bytes, 0);
-    EXPECT_EQ(got.length, 0u);
+    EXPECT_FALSE(got.wellFormed);
     EXPECT_EQ(got.cutShort, c.cutShort);
 }
 

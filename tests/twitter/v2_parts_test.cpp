@@ -6,6 +6,8 @@
 
 #include "twitter/problem.h"
 #include "twitter/track_rule.h"
+#include "twitter/v11_escape.h"
+#include "twitter/v11_message.h"
 #include "twitter/v2_post.h"
 
 namespace twitter {
@@ -82,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"MalformedUtf8IsReplaced",
                    "a\xff"
                    "b",
-                   true, "a\\ufffdb"}),
+                   true, "a\\ufffdb"},
+        EscapeCase{"EntitiesWrittenWithEscapesStay", "fish &\\u0061mp; chips \\u0026lt;3", true,
+                   "fish &amp; chips &lt;3"},
+        EscapeCase{"StrayBackslashStaysOne", "a\\qb \\u12", true, "a\\\\qb \\\\u12"}),
     [](const testing::TestParamInfo<EscapeCase>& row) { return row.param.name; });
 
 TEST(V11Time, WritesTheV11Form) {
