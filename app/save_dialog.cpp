@@ -65,7 +65,8 @@ class SaveDialog : public QFileDialog {
             return;
         }
         typedWhole_ = info.absoluteFilePath();
-        QDialog::accept();
+        // QFileDialog's own accept would split the quoted name again; its checks are made above.
+        QDialog::accept();  // NOLINT(bugprone-parent-virtual-call)
     }
 
   private:

@@ -8,7 +8,8 @@
 namespace pelloran {
 
 RowStack::~RowStack() {
-    while (QLayoutItem* item = takeAt(0))
+    // Named, not dispatched: in a destructor only this class's own takeAt can run.
+    while (QLayoutItem* item = RowStack::takeAt(0))
         delete item;
 }
 

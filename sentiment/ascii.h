@@ -29,7 +29,9 @@ constexpr std::array<std::uint8_t, 256> makeClasses() {
     }
     for (int c = 'A'; c <= 'Z'; ++c) {
         classes[static_cast<std::size_t>(c)] = kUpper;
-        classes[static_cast<std::size_t>(c - 'A' + 'a')] = kLower;
+    }
+    for (int c = 'a'; c <= 'z'; ++c) {
+        classes[static_cast<std::size_t>(c)] = kLower;
     }
     return classes;
 }

@@ -18,7 +18,7 @@ class CredentialsError : public std::runtime_error {
 };
 
 // The longest credential line taken, in bytes; the service's are a few dozen.
-inline constexpr std::size_t kCredentialLimit = 64 * 1024;
+inline constexpr std::size_t kCredentialLimit = std::size_t{64} * 1024;
 
 // The four service credentials from the first four lines of the credentials file (UTF-8).
 // Lines end at LF, CRLF or a lone CR; trailing white space is cut from each value, leading

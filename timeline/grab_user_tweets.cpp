@@ -35,9 +35,10 @@ void GrabUserTweets(const QString& name) {
     const twitter::User user = client.getUser(account);
 
     const std::optional<std::string> base = filename.get();
-    if (!base)
+    if (!base) {
         throw std::runtime_error(
             "no destination chosen yet: press \"Click to create a new file\" first");
+    }
     TimelineFile file(*base);
     file.writeHeader(user.screen_name, user.followers_count);
 

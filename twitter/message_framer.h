@@ -15,7 +15,7 @@ class MessageFramer {
   public:
     // The service's messages are a few kilobytes; bytes past this without a line end are not one
     // of them, and the reader drops the connection rather than hold them all.
-    static constexpr std::size_t kMaxMessageBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t kMaxMessageBytes = std::size_t{16} * 1024 * 1024;
 
     // Gets each complete message without its line end; answers false to stop the framing.
     using Handler = std::function<bool(std::string_view message)>;
