@@ -292,8 +292,9 @@ TEST(TypedName, OneLeadingAtIsDroppedOverV2Only) {
     v11.fake.addUser(user);
     RestClient client(fake::fakeAuth(), v11.options());
     EXPECT_EQ(apiErrorFrom([&] { client.getUser("@PelloranDev"); }).httpStatus(), 404);
-    const auto sent = v11.fake.requests().back().params.find("screen_name");
-    ASSERT_NE(sent, v11.fake.requests().back().params.end());
+    const fake::RequestRecord asked = v11.fake.requests().back();
+    const auto sent = asked.params.find("screen_name");
+    ASSERT_NE(sent, asked.params.end());
     EXPECT_EQ(sent->second, "@PelloranDev");
 }
 
