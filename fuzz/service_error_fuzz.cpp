@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "reference_utf8.h"
 #include "twitter/service_error.h"
+#include "twitter/spent_usage.h"
 
 namespace {
 
@@ -90,17 +91,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(e.serviceCode() == 0, "no code in the body: code 0");
     }
 
+    // A 402 is spent credits: final, and said so after whatever else the report holds.
+    const bool spent = status == 402;
+    fuzz::require(e.usageSpent() == spent, "only a 402 is spent usage");
+    const std::string tail = spent ? "; " + std::string(twitter::kSpentUsageAdvice) : "";
     const std::string code = std::to_string(e.serviceCode());
     if (!e.serviceMessage().empty()) {
         fuzz::require(reads(what, prefix + ": " + e.serviceMessage() +
-                                      (e.serviceCode() != 0 ? " (code " + code + ")" : "")),
+                                      (e.serviceCode() != 0 ? " (code " + code + ")" : "") + tail),
                       "a report with the service's message");
     } else if (e.serviceCode() != 0) {
-        fuzz::require(what == prefix + ": code " + code, "a report with the code alone");
+        fuzz::require(what == prefix + ": code " + code + tail, "a report with the code alone");
     } else if (quotable(body)) {
-        fuzz::require(what == prefix + ": " + body, "a short plain-text body is quoted");
+        fuzz::require(what == prefix + ": " + body + tail, "a short plain-text body is quoted");
     } else {
-        fuzz::require(what == prefix, "any other body is left out");
+        fuzz::require(what == prefix + (spent ? ": Payment Required" : "") + tail,
+                      "any other body is left out");
     }
 
     const twitter::ApiError t = twitter::transportError(endpoint, body);

@@ -12,20 +12,23 @@
 #include "stream/my_listener.h"
 #include "stream/stream_failures.h"
 #include "textio/console.h"
+#include "twitter/service_context.h"
 #include "twitter/stream.h"
 
 namespace pelloran {
 namespace {
 
-// What the filtered stream tracks: phrases separated by commas, each of 1 to 60 bytes, at most
-// 400. Over API v2 the query becomes a rule with the same meaning, so the same limits hold there
-// too, although v2 itself would take longer rules.
+// What the v1.1 filtered stream tracks: phrases separated by commas, each of 1 to 60 bytes, at
+// most 400. Over API v2 the query becomes one rule, measured in characters up to the access
+// level's own maximum, which only the service knows: a rule too long for it is refused there,
+// and that refusal reaches the report and the box as any refused rule does.
 constexpr std::size_t kPhraseBytes = 60;
 constexpr std::size_t kPhrases = 400;
 
 // Refuses, before any connection, a query that the service would refuse or could not match: one
-// holding a control character (a line end pasted in, say), or longer than the service tracks.
-void checkQuery(const QString& query) {
+// holding a control character (a line end pasted in, say), which no rule of either API can hold,
+// or, while the stream speaks v1.1, one longer than v1.1 tracks.
+void checkQuery(const QString& query, bool v11) {
     for (qsizetype at = 0; at < query.size(); ++at) {
         const char16_t c = query[at].unicode();
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
@@ -36,6 +39,8 @@ void checkQuery(const QString& query) {
                 "; type a @username or #hashtag on one line");
         }
     }
+    if (!v11)
+        return;
     const QStringList phrases = query.split(QLatin1Char(','));
     if (static_cast<std::size_t>(phrases.size()) > kPhrases) {
         throw std::invalid_argument("the query has " + std::to_string(phrases.size()) +
@@ -66,7 +71,8 @@ void getTweets(const QString& query, const QStringList& names) {
         showInformation(kStreamTitle, QStringLiteral("Please enter a @username or #hashtag"));
         return;
     }
-    checkQuery(query);
+    checkQuery(query, !twitter::contextOf(seams().stream.context)
+                           .usesV2(twitter::ServiceContext::Family::Stream));
     if (!auth) {
         throw std::logic_error("no credentials to open a stream with");
     }

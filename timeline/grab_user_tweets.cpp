@@ -30,7 +30,8 @@ void GrabUserTweets(const QString& name) {
         throw std::logic_error("the timeline export needs the credentials read at start-up");
     twitter::RestClient client(*auth, seams().rest);
 
-    // The name goes to the service exactly as typed: a leading @ stays, an empty one is sent too.
+    // The name goes to the service as typed, an empty one too; over v1.1 a leading @ stays, over
+    // v2 the client drops it, since a v2 username never holds one.
     const std::string account = name.toStdString();
     const twitter::User user = client.getUser(account);
 

@@ -7,7 +7,9 @@
 namespace twitter {
 
 // A failed request to the service. The kind says where it failed; an HTTP failure also carries
-// the status and, when the body had one, the service's own error code and message.
+// the status and, when the body had one, the service's own error code and message, and says
+// whether it is final because the app's paid usage is spent (spent_usage.h): a caller that
+// would wait and try again after a rate limit gives up on that one.
 class ApiError : public std::runtime_error {
   public:
     enum class Kind {
@@ -17,23 +19,27 @@ class ApiError : public std::runtime_error {
     };
 
     ApiError(Kind kind, std::string what, long httpStatus = 0, int serviceCode = 0,
-             std::string serviceMessage = {})
+             std::string serviceMessage = {}, bool usageSpent = false)
         : std::runtime_error(std::move(what))
         , kind_(kind)
         , httpStatus_(httpStatus)
         , serviceCode_(serviceCode)
-        , serviceMessage_(std::move(serviceMessage)) {}
+        , serviceMessage_(std::move(serviceMessage))
+        , usageSpent_(usageSpent) {}
 
     Kind kind() const { return kind_; }
     long httpStatus() const { return httpStatus_; }
     int serviceCode() const { return serviceCode_; }
     const std::string& serviceMessage() const { return serviceMessage_; }
+    // The monthly cap or the prepaid credits are spent: waiting cannot help.
+    bool usageSpent() const { return usageSpent_; }
 
   private:
     Kind kind_;
     long httpStatus_;
     int serviceCode_;
     std::string serviceMessage_;
+    bool usageSpent_;
 };
 
 }  // namespace twitter

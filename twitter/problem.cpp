@@ -34,6 +34,9 @@ Problem problemFrom(const nlohmann::json& object) {
     p.type = stringMember(object, "type");
     p.id = stringMember(object, "id");
     p.value = stringMember(object, "value");
+    p.reason = stringMember(object, "reason");
+    p.requiredEnrollment = stringMember(object, "required_enrollment");
+    p.registrationUrl = stringMember(object, "registration_url");
     return p;
 }
 

@@ -16,6 +16,10 @@ struct Problem {
     std::string type;    // a URL such as https://api.x.com/2/problems/invalid-rules
     std::string id;      // a duplicate rule's existing id
     std::string value;
+    // An access refusal's (client-forbidden) members, for a person to act on.
+    std::string reason;              // e.g. client-not-enrolled
+    std::string requiredEnrollment;  // e.g. Appropriate Level of API Access
+    std::string registrationUrl;
     long long reset = 0;  // not from the body: filled in by callers that know it
 
     // True when the type's path ends in /<name> (the host varies: api.twitter.com, api.x.com).

@@ -87,9 +87,10 @@ struct RestClient::Impl {
         return User{name->get<std::string>(), followers->get<std::int64_t>()};
     }
 
-    // GET /2/users/by/username/<name as given>?user.fields=public_metrics. An answer with
-    // problems and no data is a failed lookup whatever its status.
-    User getUserV2(std::string_view screenName) {
+    // GET /2/users/by/username/<name without a leading @>?user.fields=public_metrics. An answer
+    // with problems and no data is a failed lookup whatever its status.
+    User getUserV2(std::string_view typed) {
+        const std::string_view screenName = v2Username(typed);
         const HttpAnswer answer =
             signedGet(session, signer,
                       options.v2BaseUrl + "/2/users/by/username/" + percentEncode(screenName) +
@@ -98,14 +99,14 @@ struct RestClient::Impl {
         const std::optional<V2User> user =
             answer.status == 200 ? readV2User(answer.body) : std::nullopt;
         if (!user)
-            throw problemError(kUserByName, answer.status, answer.body, answer.rateLimitReset);
+            throw userLookupError(screenName, answer.status, answer.body, answer.rateLimitReset);
         v2Name = std::string(screenName);
         v2Id = user->id;
         return User{user->username, user->followersCount};
     }
 
     const std::string& v2UserId(std::string_view screenName) {
-        if (v2Id.empty() || v2Name != screenName)
+        if (v2Id.empty() || v2Name != v2Username(screenName))
             (void)getUserV2(screenName);
         return v2Id;
     }

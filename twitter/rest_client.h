@@ -60,7 +60,9 @@ class RestClient {
 
     // GET /1.1/users/show.json?screen_name=<name exactly as given>. Throws ApiError. When the
     // service refuses v1.1 (code 453, or 410), this and every later request of the process goes
-    // to API v2 instead: GET /2/users/by/username/<name as given>?user.fields=public_metrics.
+    // to API v2 instead: GET /2/users/by/username/<name>?user.fields=public_metrics, with one
+    // leading @ dropped from the name (a v2 username holds none). An answer that says the app's
+    // usage is spent throws an ApiError marked usageSpent, here and in the walk.
     User getUser(std::string_view screenName);
 
     // The timeline of screen_name, walked lazily; the cursor must not outlive the client.

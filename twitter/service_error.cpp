@@ -9,6 +9,8 @@
 #include <string>
 
 #include "twitter/problem.h"
+#include "twitter/spent_usage.h"
+#include "twitter/v2_refusal.h"
 
 namespace twitter {
 namespace {
@@ -55,8 +57,13 @@ ApiError httpError(std::string_view endpoint, long status, std::string_view body
         what += ": code " + std::to_string(d.code);
     } else if (quotable(body) && body.front() != '{' && body.front() != '[') {
         what += ": " + std::string(body);
+    } else if (status == 402) {
+        what += ": Payment Required";
     }
-    return ApiError(ApiError::Kind::Http, std::move(what), status, d.code, d.message);
+    const bool spent = status == 402;
+    if (spent)
+        what += "; " + std::string(kSpentUsageAdvice);
+    return ApiError(ApiError::Kind::Http, std::move(what), status, d.code, d.message, spent);
 }
 
 ApiError problemError(std::string_view endpoint, long status, std::string_view body,
@@ -65,10 +72,15 @@ ApiError problemError(std::string_view endpoint, long status, std::string_view b
     if (problems.empty() && status != 200)
         return httpError(endpoint, status, body);
     std::string what = "HTTP " + std::to_string(status) + " from " + std::string(endpoint);
-    std::string message = readable(problems);
+    std::string message = refusalText(problems);
     if (message.empty())
         message = "no data in the answer";
     what += ": " + message;
+    // The rate limit's reset time says nothing of when a spent cap or credits come back.
+    if (spentUsage(status, problems)) {
+        what += "; " + std::string(kSpentUsageAdvice);
+        return ApiError(ApiError::Kind::Http, std::move(what), status, 0, message, true);
+    }
     if (status == 429 && !rateLimitReset.empty()) {
         char when[64] = "";
         const std::time_t reset = std::strtoll(std::string(rateLimitReset).c_str(), nullptr, 10);

@@ -11,7 +11,9 @@
 #include "twitter/json_scan.h"
 #include "twitter/problem.h"
 #include "twitter/service_error.h"
+#include "twitter/spent_usage.h"
 #include "twitter/v11_escape.h"
+#include "twitter/v2_refusal.h"
 
 namespace twitter {
 namespace {
@@ -77,6 +79,31 @@ std::optional<V2User> readV2User(std::string_view body) {
         !countFits)
         throw parseError(kUserByName, "no username, id or public_metrics.followers_count");
     return V2User{username->get<std::string>(), id->get<std::string>(), count->get<std::int64_t>()};
+}
+
+std::string_view v2Username(std::string_view typed) {
+    if (typed.starts_with('@'))
+        typed.remove_prefix(1);
+    return typed;
+}
+
+ApiError userLookupError(std::string_view name, long status, std::string_view body,
+                         std::string_view rateLimitReset) {
+    const std::vector<Problem> problems = problemsOf(body);
+    if ((status == 200 || status == 404) && !problems.empty() && !hasData(body) &&
+        !spentUsage(status, problems)) {
+        const Problem& p = problems.front();
+        std::string what;
+        if (p.title == "Forbidden")
+            what = "the account " + std::string(name) + " cannot be read: " + p.readable();
+        else if (p.is("resource-not-found") || p.title == "Not Found Error")
+            what = "no account named " + std::string(name) + ": " +
+                   (p.detail.empty() ? p.readable() : p.detail);
+        if (!what.empty())
+            return ApiError(ApiError::Kind::Http, std::move(what), status, 0,
+                            refusalText(problems));
+    }
+    return problemError(kUserByName, status, body, rateLimitReset);
 }
 
 std::optional<V2PostsPage> readV2PostsPage(std::string_view body) {

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "twitter/api_error.h"
+
 namespace twitter {
 
 inline constexpr std::string_view kUserByName = "users/by/username";
@@ -27,6 +29,16 @@ struct V2User {
 // data.public_metrics.followers_count, or nothing when there is no data object (a failed lookup,
 // whatever else the body holds). Throws when the data lacks one of the three.
 std::optional<V2User> readV2User(std::string_view body);
+
+// The name to look up over v2: the typed name without one leading @, since a v2 username never
+// holds one (and the path refuses it).
+std::string_view v2Username(std::string_view typed);
+
+// A lookup of `name` that gave no user. "No data, some errors" with 200 or 404 is an account that
+// is not there ("no account named x: <the service's detail>") or, titled Forbidden, one that
+// cannot be read (suspended); anything else reads as problemError words it.
+ApiError userLookupError(std::string_view name, long status, std::string_view body,
+                         std::string_view rateLimitReset);
 
 struct V2PostsPage {
     // Each post as {"id":"<id>","text":"<text>"}, the text escaped as v1.1 escapes it, so that

@@ -336,6 +336,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedQuery{"LongPhraseAfterAComma", "#ok," + QString(61, QLatin1Char('b')),
                      "phrase 2 of the query is 61 bytes long"},
         RefusedQuery{"TooManyPhrases", QStringLiteral("a,").repeated(400) + "a", "401 phrases"},
+        // a hashtag of 21 Japanese characters, 63 bytes: v1.1 measures bytes (a v2 rule takes
+        // it, see the v2 job)
+        RefusedQuery{"JapaneseHashtagOverV11", "#" + QString(21, QChar(0x65e5)),
+                     "the query is 64 bytes long"},
         RefusedQuery{"LineEnd", "#one\n#two", "control character (U+000A) at character 5"},
         RefusedQuery{"Escape", "#tag\x1b[31m", "control character (U+001B)"},
         RefusedQuery{"C1Control", QString::fromUtf8("#tag\xc2\x85"), "control character (U+0085)"}),

@@ -36,7 +36,8 @@ const fake::Tweet plain =
 // The stream page against a fake that refuses v1.1 as today's service does.
 class StreamJobOverV2 : public test::StreamPageEnv {
   protected:
-    StreamJobOverV2() : StreamPageEnv(refusing()) {}
+    explicit StreamJobOverV2(fake::FakeService::Options options = refusing())
+        : StreamPageEnv(std::move(options)) {}
 
     void pointAtFake(twitter::StreamOptions& options) override {
         options.v2BaseUrl = fake_.baseUrl();
@@ -108,6 +109,100 @@ TEST_F(StreamJobOverV2, ARefusedRuleReachesTheFailureReportAndOpensNoConnection)
         << err[0];
     EXPECT_EQ(fake_.v2StreamConnections(), 0u);
     EXPECT_TRUE(window_.isVisible());
+}
+
+// As after a Run whose v1.1 stream was refused: the stream family speaks v2.
+class RunCheckOverV2 : public StreamJobOverV2 {
+  protected:
+    void SetUp() override {
+        StreamJobOverV2::SetUp();
+        testing::internal::CaptureStderr();
+        context_->switchToV2(twitter::ServiceContext::Family::Stream, "refused in an earlier Run");
+        (void)testing::internal::GetCapturedStderr();
+    }
+};
+
+// A hashtag of 21 Japanese characters, 63 bytes: more than a v1.1 phrase's 60 bytes (refused
+// over v1.1, see the v1.1 job), well within a v2 rule.
+TEST_F(RunCheckOverV2, AJapaneseHashtagOfSixtyThreeBytesRuns) {
+    const QString tag =
+        "#" + QString(7, QChar(0x65e5)) + QString(7, QChar(0x672c)) + QString(7, QChar(0x8a9e));
+    ASSERT_EQ(tag.toUtf8().size(), 1 + 63);
+    chooseDestination("tweets");
+    page_->myDestination()->setText(tag);
+    press(page_->runButton());
+    ASSERT_TRUE(fake_.waitFor([&] { return fake_.rules().size() == 1; }));
+    EXPECT_EQ(fake_.rules().front().value, tag.toStdString());
+    EXPECT_TRUE(console_.err().empty());
+}
+
+// What no v2 rule can hold is still refused at once, with the same words as over v1.1.
+TEST_F(RunCheckOverV2, AControlCharacterIsStillRefusedAtOnce) {
+    chooseDestination("tweets");
+    page_->myDestination()->setText("#one\n#two");
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_EQ(console_.err().size(), 1u);
+    EXPECT_NE(console_.err()[0].find("control character (U+000A) at character 5"),
+              std::string::npos)
+        << console_.err()[0];
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(console_.err()[0])});
+    EXPECT_TRUE(fake_.rules().empty());
+}
+
+// A rule longer than the access level takes is the service's to refuse, and its words reach the
+// failure report as any refused rule's do.
+TEST_F(RunCheckOverV2, ARuleTooLongForTheServiceReachesTheReportWithItsWords) {
+    chooseDestination("tweets");
+    page_->myDestination()->setText("#" + QString(1100, QLatin1Char('a')));
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return !console_.err().empty(); }));
+    const std::vector<std::string> err = console_.err();
+    ASSERT_EQ(err.size(), 1u);
+    EXPECT_NE(err[0].find("the stream gave up: "), std::string::npos) << err[0];
+    EXPECT_NE(err[0].find("Rules can be at most 1024 characters long."), std::string::npos)
+        << err[0];
+    EXPECT_EQ(fake_.v2StreamConnections(), 0u);
+}
+
+// Bodies as the service writes them today: the BMP as raw UTF-8, astral characters as
+// upper-case surrogate pairs, no escaped '/', keep-alives a little over 20 s apart (scaled).
+class StreamJobAsRecorded : public StreamJobOverV2 {
+  protected:
+    StreamJobAsRecorded() : StreamJobOverV2(recorded()) {}
+
+    static fake::FakeService::Options recorded() {
+        fake::FakeService::Options o = refusing();
+        o.v2Text.astralEscaped = true;
+        o.v2KeepAlives = fake::lateKeepAlives(0.005);
+        return o;
+    }
+};
+
+TEST_F(StreamJobAsRecorded, PostsMatchingSeveralRulesGiveTheV11Records) {
+    const fake::Tweet astral = tweet("1340408048652869634", "sigrid_n",
+                                     "ð cafÃ© æ¥ a/b "
+                                     "ðµð¹ &amp;");
+    StreamPlan plan;
+    plan.steps = {StreamStep::awaitRules(2), StreamStep::v2Post(astral, {"#pelloran", "@jorn_k"}),
+                  StreamStep::v2Post(sad, {"@jorn_k"})};
+    fake_.setV2StreamPlans({plan});
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    ASSERT_TRUE(fake_.waitFor([&] { return fake_.rules().size() == 1; }));
+    typeQuery("@jorn_k");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 3"; }));
+    {
+        const test::InformationBoxes boxes;
+        press(page_->stopButton());
+    }
+    const std::string records =
+        recordOf(astral, "Neutral") + recordOf(astral, "Neutral") + recordOf(sad, "Negative");
+    EXPECT_EQ(readBytes(path("tweets.csv")), records);
+    EXPECT_EQ(readBytes(path("tweets.txt")), records);
+    EXPECT_EQ(fake_.v2StreamConnections(), 1u);
 }
 
 }  // namespace

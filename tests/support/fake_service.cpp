@@ -119,6 +119,9 @@ struct ServedTimeline {
     int stallOnPage = 0;
     int rateLimitOnPage = 0;
     bool ignoresPaging = false;
+    int spentOnPage = 0;
+    SpentUsage spentHow = SpentUsage::MonthlyCap;
+    bool emptyLastPage = false;
     int requests = 0;
     std::vector<Tweet> tweets;  // for v2, which renders them its own way
 };
@@ -209,6 +212,20 @@ StreamPlan StreamPlan::refuse(int status) {
     return p;
 }
 
+StreamPlan StreamPlan::spentUsage(SpentUsage how) {
+    StreamPlan p;
+    p.status = spentUsageStatus(how);
+    p.spent = how;
+    return p;
+}
+
+std::vector<std::chrono::milliseconds> lateKeepAlives(double scale) {
+    std::vector<std::chrono::milliseconds> out;
+    for (const double seconds : {20.3, 20.5, 23.0, 21.2, 25.0, 20.8})
+        out.emplace_back(static_cast<long long>(seconds * 1000 * scale));
+    return out;
+}
+
 struct FakeService::Impl {
     Options options;
     std::unique_ptr<httplib::Server> server;
@@ -243,6 +260,7 @@ struct FakeService::Impl {
     RuleRefusal ruleRefusal = RuleRefusal::None;
     std::vector<std::string> deletedRules;
     std::set<std::string> suspended;  // lower-case screen names
+    SpentUsage spent = SpentUsage::None;
 
     explicit Impl(Options o) : options(std::move(o)) {}
 
@@ -414,12 +432,16 @@ struct FakeService::Impl {
             case StreamPlan::End::Close:
                 sink.done();
                 return false;  // after the last chunk: close the connection, as a drop does
-            case StreamPlan::End::Hold:
-                while (!stopWithin(plan.keepAliveEvery)) {
+            case StreamPlan::End::Hold: {
+                const std::vector<std::chrono::milliseconds>& pace =
+                    epoch != 0 ? options.v2KeepAlives : std::vector<std::chrono::milliseconds>{};
+                for (std::size_t n = 0;
+                     !stopWithin(pace.empty() ? plan.keepAliveEvery : pace[n % pace.size()]); ++n) {
                     if (!sink.write("\r\n", 2))
                         return false;
                 }
                 return false;
+            }
             case StreamPlan::End::Stall:
                 while (!stopWithin(std::chrono::hours(1))) {
                 }
@@ -552,13 +574,24 @@ struct FakeService::Impl {
                 "application/json");
             return;
         }
+        if (ruleRefusal == RuleRefusal::CapProblem) {
+            res.status = 400;
+            res.set_content(
+                v2Problem("RulesCapExceeded",
+                          "Rule cap exceeded. You cannot add more than 1000 rules.", "rule-cap"),
+                "application/problem+json");
+            return;
+        }
         if (ruleRefusal == RuleRefusal::ClientForbidden) {
             res.status = 403;
             res.set_content(
                 v2Problem("Client Forbidden",
                           "This request must be made using an approved developer account that "
                           "is enrolled in the requested endpoint.",
-                          "client-forbidden", "\"reason\":\"client-not-enrolled\""),
+                          "client-forbidden",
+                          "\"registration_url\":\"https://developer.twitter.com/en/docs/projects/"
+                          "overview\",\"required_enrollment\":\"Appropriate Level of API "
+                          "Access\",\"reason\":\"client-not-enrolled\""),
                 "application/problem+json");
             return;
         }
@@ -572,11 +605,23 @@ struct FakeService::Impl {
             const auto same = std::find_if(rules.begin(), rules.end(),
                                            [&](const FakeRule& r) { return r.value == value; });
             std::string error;
+            const std::size_t characters =
+                static_cast<std::size_t>(std::count_if(value.begin(), value.end(), [](char c) {
+                    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                }));
             if (ruleRefusal == RuleRefusal::Invalid) {
                 error = "{\"value\":" + quotedJson(value) +
-                        ",\"details\":[\"Reference to invalid operator 'pelloran'.\"],"
+                        ",\"details\":[\"Reference to invalid operator 'pelloran'.\","
+                        "\"Rules must contain a non-negation term.\"],"
                         "\"title\":\"Invalid Rule\",\"type\":\"https://api.twitter.com/2/"
                         "problems/invalid-rules\"}";
+                ++nInvalid;
+            } else if (characters > options.v2RuleCharacters) {
+                error = "{\"value\":" + quotedJson(value) + ",\"details\":[\"Rule length is " +
+                        std::to_string(characters) + " characters.\",\"Rules can be at most " +
+                        std::to_string(options.v2RuleCharacters) +
+                        " characters long.\"],\"title\":\"UnprocessableEntity\",\"type\":"
+                        "\"https://api.twitter.com/2/problems/invalid-rules\"}";
                 ++nInvalid;
             } else if (ruleRefusal == RuleRefusal::Cap) {
                 error =
@@ -624,9 +669,18 @@ struct FakeService::Impl {
         return out;
     }
 
-    void v2StreamRefusal(httplib::Response& res, int status) {
+    static void spentAnswer(httplib::Response& res, SpentUsage how) {
+        res.status = spentUsageStatus(how);
+        res.set_content(spentUsageBody(how), how == SpentUsage::Credits402Bare
+                                                 ? "text/plain"
+                                                 : "application/problem+json");
+    }
+
+    void v2StreamRefusal(httplib::Response& res, int status, SpentUsage spentHow = {}) {
         res.status = status;
-        if (status == 429) {
+        if (spentHow != SpentUsage::None) {
+            spentAnswer(res, spentHow);
+        } else if (status == 429) {
             res.set_content(
                 "{\"title\":\"ConnectionException\",\"detail\":\"This stream is currently at "
                 "the maximum allowed connection limit.\",\"connection_issue\":"
@@ -667,13 +721,17 @@ struct FakeService::Impl {
                 return;
             }
             plan = v2Connections < v2Plans.size() ? v2Plans[v2Connections] : v2After;
+            if (spent != SpentUsage::None) {
+                plan.status = spentUsageStatus(spent);
+                plan.spent = spent;
+            }
             ++v2Connections;
             if (plan.status == 200)
                 ++activeV2;  // taken now, so that a second connection is refused at once
             touch();
         }
         if (plan.status != 200) {
-            v2StreamRefusal(res, plan.status);
+            v2StreamRefusal(res, plan.status, plan.spent);
             return;
         }
         res.set_chunked_content_provider(
@@ -704,6 +762,10 @@ struct FakeService::Impl {
         rateHeaders(res);
         const std::string name = req.matches[1];
         std::lock_guard lock(mutex);
+        if (spent != SpentUsage::None) {
+            spentAnswer(res, spent);
+            return;
+        }
         if (!validUsername(name)) {
             res.status = 400;
             res.set_content(
@@ -767,6 +829,10 @@ struct FakeService::Impl {
         }
         ServedTimeline& t = it->second;
         ++t.requests;
+        if (spent != SpentUsage::None || t.spentOnPage == t.requests) {
+            spentAnswer(res, spent != SpentUsage::None ? spent : t.spentHow);
+            return false;
+        }
         if (t.isProtected) {
             res.set_content(
                 v2Errors(v2Problem(
@@ -813,7 +879,10 @@ struct FakeService::Impl {
         }
         const std::size_t reachable = std::min(kTimelineCap, t.tweets.size());
         if (first >= reachable) {
-            res.set_content("{\"meta\":{\"result_count\":0}}", "application/json");
+            // As the service ends a timeline: only the way back.
+            res.set_content("{\"meta\":{\"result_count\":0,\"previous_token\":\"77qp" +
+                                toBase36(first) + "\"}}",
+                            "application/json");
             return false;
         }
         const std::size_t last = std::min(reachable, first + count);
@@ -826,7 +895,7 @@ struct FakeService::Impl {
         std::string meta = "\"meta\":{\"result_count\":" + std::to_string(last - first) +
                            ",\"newest_id\":\"" + t.tweets[first].id + "\",\"oldest_id\":\"" +
                            t.tweets[last - 1].id + "\"";
-        if (last < reachable) {
+        if (last < reachable || (t.emptyLastPage && !t.ignoresPaging)) {
             char token[32];
             std::snprintf(token, sizeof token, "7140%s", toBase36(last).c_str());
             meta += ",\"next_token\":\"" + std::string(token) + "\"";
@@ -1019,6 +1088,9 @@ void FakeService::setTimeline(const std::string& screenName, FakeTimeline timeli
     served.stallOnPage = timeline.stallOnPage;
     served.rateLimitOnPage = timeline.rateLimitOnPage;
     served.ignoresPaging = timeline.ignoresPaging;
+    served.spentOnPage = timeline.spentOnPage;
+    served.spentHow = timeline.spentHow;
+    served.emptyLastPage = timeline.emptyLastPage;
     served.tweets = timeline.statuses;
     served.statuses.reserve(timeline.statuses.size());
     for (const Tweet& t : timeline.statuses)
@@ -1047,6 +1119,12 @@ void FakeService::addRule(const std::string& value, const std::string& tag) {
 void FakeService::refuseRules(RuleRefusal why) {
     std::lock_guard lock(impl_->mutex);
     impl_->ruleRefusal = why;
+}
+
+void FakeService::spendUsage(SpentUsage how) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->spent = how;
+    impl_->touch();
 }
 
 void FakeService::revokeBearerToken() {

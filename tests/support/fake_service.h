@@ -73,12 +73,18 @@ struct StreamPlan {
     };
     int status = 200;  // other than 200: the service's answer for that status, then close
                        // (v2: 429 is TooManyConnections, 409 the no-rules problem)
+    SpentUsage spent = SpentUsage::None;  // v2: the answer that the app's usage is spent
     std::vector<StreamStep> steps;
     End end = End::Hold;
     std::chrono::milliseconds keepAliveEvery{100};
 
     static StreamPlan refuse(int status);
+    static StreamPlan spentUsage(SpentUsage how);
 };
+
+// Keep-alive intervals as public clients see them on a quiet v2 stream: at 20 s and a little
+// later (20.3 to 25 s), each multiplied by `scale` so that a test can run them in seconds.
+std::vector<std::chrono::milliseconds> lateKeepAlives(double scale);
 
 // A timeline the fake pages.
 struct FakeTimeline {
@@ -88,6 +94,13 @@ struct FakeTimeline {
     int stallOnPage = 0;          // the n-th request gets no answer until the fake stops
     int rateLimitOnPage = 0;      // the n-th request answers 429 with x-rate-limit-reset
     bool ignoresPaging = false;   // max_id and pagination_token are not looked at
+    // v2: the n-th request answers that the app's usage is spent, as `spentHow` says.
+    int spentOnPage = 0;
+    SpentUsage spentHow = SpentUsage::MonthlyCap;
+    // v2: the last page with posts still carries a next_token, and the page it leads to is
+    // empty, holding only a previous_token (as the service ends a timeline whose size is a
+    // multiple of the page size).
+    bool emptyLastPage = false;
 };
 
 // One rule of the v2 stream, as GET .../rules lists it.
@@ -125,10 +138,18 @@ class FakeService {
         // One page of the documentation says a second stream connection closes the first; by
         // default the fake follows the other and refuses it (429 TooManyConnections).
         bool v2NewConnectionClosesOld = false;
+        // The intervals between keep-alives on a v2 connection that holds open, taken in turn
+        // (lateKeepAlives, say); empty: the plan's keepAliveEvery.
+        std::vector<std::chrono::milliseconds> v2KeepAlives{};
+        // The longest rule the access level takes, in characters; a longer one is an invalid
+        // rule, with several details.
+        std::size_t v2RuleCharacters = 1024;
     };
 
     // Why the fake refuses rules added from now on.
-    enum class RuleRefusal { None, Invalid, Cap, ClientForbidden };
+    // Cap answers in the errors array of a 200; CapProblem as a top-level problem of a 400, as
+    // public clients see it.
+    enum class RuleRefusal { None, Invalid, Cap, CapProblem, ClientForbidden };
 
     FakeService();
     explicit FakeService(Options options);
@@ -155,6 +176,9 @@ class FakeService {
     void setV2StreamPlans(std::vector<StreamPlan> plans, StreamPlan after = {});
     void addRule(const std::string& value, const std::string& tag);  // as another client would
     void refuseRules(RuleRefusal why);
+    // From now on every v2 stream connection, user lookup and posts page answers that the app's
+    // usage is spent (None: serves again).
+    void spendUsage(SpentUsage how);
     // The token handed out so far is refused (401) from now on; the next fetch gets a new one.
     void revokeBearerToken();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "support/fake_v2_json.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 // GCC 12 reports -Wrestrict for `"literal" + std::string&&` (its bug 105329); this file builds
@@ -26,6 +27,31 @@ std::string htmlUnescaped(std::string_view text) {
         } else {
             out += text[i];
         }
+    }
+    return out;
+}
+
+// Four-byte UTF-8 sequences as upper-case surrogate pair escapes; everything else as it is.
+std::string astralPairs(std::string_view literal) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        const auto b = static_cast<unsigned char>(literal[i]);
+        if ((b & 0xF8) != 0xF0 || i + 3 >= literal.size()) {
+            out += literal[i];
+            continue;
+        }
+        const std::uint32_t cp = ((b & 0x07u) << 18) |
+                                 ((static_cast<unsigned char>(literal[i + 1]) & 0x3Fu) << 12) |
+                                 ((static_cast<unsigned char>(literal[i + 2]) & 0x3Fu) << 6) |
+                                 (static_cast<unsigned char>(literal[i + 3]) & 0x3Fu);
+        const std::uint32_t v = cp - 0x10000;
+        for (const std::uint32_t unit : {0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF)}) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += kHex[(unit >> shift) & 0xF];
+        }
+        i += 3;
     }
     return out;
 }
@@ -113,6 +139,8 @@ std::string isoTime(std::string_view v11) {
 
 std::string v2String(std::string_view v11Text, const V2TextStyle& style) {
     const std::string text = style.htmlEscaped ? std::string(v11Text) : htmlUnescaped(v11Text);
+    if (style.astralEscaped)
+        return astralPairs(v2Literal(text, false));
     return v2Literal(text, style.asciiEscaped);
 }
 
@@ -170,6 +198,34 @@ std::string operationalDisconnect() {
            "\"UpstreamOperationalDisconnect\",\"detail\":\"This stream has been disconnected "
            "upstream for operational reasons.\",\"type\":\"https://api.x.com/2/problems/"
            "operational-disconnect\"}]}";
+}
+
+}  // namespace fake
+
+namespace fake {
+
+int spentUsageStatus(SpentUsage how) {
+    return how == SpentUsage::MonthlyCap ? 429 : 402;
+}
+
+std::string spentUsageBody(SpentUsage how) {
+    switch (how) {
+        case SpentUsage::MonthlyCap:
+            return "{\"account_id\":\"1122334455\",\"product_name\":\"standard-basic\","
+                   "\"title\":\"UsageCapExceeded\",\"period\":\"Monthly\",\"scope\":"
+                   "\"Product\",\"detail\":\"Usage cap exceeded: Monthly product cap\","
+                   "\"type\":\"https://api.twitter.com/2/problems/usage-capped\"}";
+        case SpentUsage::Credits:
+            return v2Problem("CreditsDepleted",
+                             "Your enrolled account [1122334455] does not have any credits to "
+                             "fulfill this request.",
+                             "credits-depleted");
+        case SpentUsage::Credits402Bare:
+            return "Payment Required";
+        case SpentUsage::None:
+            break;
+    }
+    throw std::invalid_argument("fake: usage that is not spent has no answer");
 }
 
 }  // namespace fake

@@ -18,6 +18,9 @@ namespace fake {
 struct V2TextStyle {
     bool htmlEscaped = true;    // & < > stay &amp; &lt; &gt;; false: written as the characters
     bool asciiEscaped = false;  // non-ASCII as \uXXXX; false: raw UTF-8
+    // As recorded answers write texts: the BMP as raw UTF-8, characters beyond it as upper-case
+    // surrogate pairs (\uD83D\uDE00). Wins over asciiEscaped.
+    bool astralEscaped = false;
 };
 
 struct RuleRef {
@@ -47,5 +50,17 @@ std::string v2Errors(const std::string& problem);
 
 // The operational-disconnect message the stream sends before it closes.
 std::string operationalDisconnect();
+
+// How the app's paid usage can be spent, and the answers that say so.
+enum class SpentUsage {
+    None,
+    MonthlyCap,      // 429 with the usage-capped problem
+    Credits,         // 402 with a CreditsDepleted problem (a guessed body: none is documented)
+    Credits402Bare,  // 402 with no JSON at all
+};
+
+// The status and body of the answer for `how` (not None).
+int spentUsageStatus(SpentUsage how);
+std::string spentUsageBody(SpentUsage how);
 
 }  // namespace fake

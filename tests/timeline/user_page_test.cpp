@@ -181,6 +181,45 @@ TEST_F(UserPage, FailuresReachTheReportAndTheWindowAndStartNoWorker) {
     EXPECT_EQ(startedLines(), 1);
 }
 
+// Today's answers over v2, through the page: the typed "@name" finds the account, and an
+// account that is not there, or usage that is spent, fails the export with the service's words.
+TEST_F(UserPage, OverV2TheTypedAtFindsTheAccountAndRefusalsSayWhy) {
+    fake::FakeUser user;
+    user.screenName = kAccount;
+    fake::FakeService::Options refusing;
+    refusing.v11 = fake::FakeService::Options::V11::Refuse;
+    fake::FakeService today(refusing);
+    today.addUser(user);
+    fake::FakeTimeline timeline;
+    timeline.statuses = fake::makeTimeline(150, user);
+    timeline.spentOnPage = 2;  // the cap is reached during the walk
+    today.setTimeline(kAccount, timeline);
+    Seams toToday = seams();
+    toToday.rest.baseUrl = today.baseUrl();
+    toToday.rest.v2BaseUrl = today.baseUrl();
+    toToday.rest.context = std::make_shared<twitter::ServiceContext>();
+    const ScopedSeams scoped(std::move(toToday));
+    chooseDestination();
+
+    QTest::keyClicks(page_->myDestination(), "@nobody");
+    const auto notFound = run();
+    expectFailureBox(notFound, console_.err());
+    EXPECT_THAT(console_.err(), Contains(HasSubstr("no account named nobody: Could not find user "
+                                                   "with username: [nobody].")));
+    EXPECT_EQ(fileBytes(), "<missing>");
+
+    page_->myDestination()->clear();
+    QTest::keyClicks(page_->myDestination(), "@" + QString(kAccount));
+    const auto spent = run();
+    expectFailureBox(spent, console_.err());
+    EXPECT_THAT(console_.err(),
+                Contains(HasSubstr("HTTP 429 from users/tweets: UsageCapExceeded: Usage cap "
+                                   "exceeded: Monthly product cap; the app's API usage is spent")));
+    EXPECT_THAT(fileBytes(), ::testing::StartsWith("Twitter Username: PelloranDev\n"));
+    EXPECT_THAT(fileBytes(), ::testing::Not(HasSubstr("Total Number of Tweets saved")));
+    EXPECT_EQ(startedLines(), 0);
+}
+
 struct Destination {
     const char* name;
     QString base;                                         // in the test's folder

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <nlohmann/json.hpp>
+
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/fake_service.h"
+#include "twitter/api_error.h"
 #include "twitter/oauth.h"
+#include "twitter/service_error.h"
 
 namespace {
 
@@ -128,6 +132,172 @@ TEST(FakeService, PagesTheTimelineByCountAndMaxIdUpToTheCap) {
     EXPECT_EQ(page("&count=200&max_id=" + statuses[3199].id),
               "[" + fake::tweetJson(statuses[3199]) + "]");
     EXPECT_EQ(page("&count=200&max_id=" + statuses[3250].id), "[]");
+}
+
+// --- API v2 as the service answers today -------------------------------------------------------
+
+// The app's bearer token, fetched as the client does.
+std::string bearerToken(const FakeService& svc) {
+    const twitter::Auth auth = fake::fakeAuth();
+    httplib::Client client("127.0.0.1", svc.port());
+    const auto res = client.Post(
+        "/oauth2/token",
+        {{"Authorization",
+          "Basic " + twitter::base64Encode(twitter::percentEncode(auth.consumerKey()) + ":" +
+                                           twitter::percentEncode(auth.consumerSecret()))}},
+        "grant_type=client_credentials", "application/x-www-form-urlencoded;charset=UTF-8");
+    return res && res->status == 200
+               ? nlohmann::json::parse(res->body)["access_token"].get<std::string>()
+               : std::string();
+}
+
+httplib::Headers bearer(const FakeService& svc) {
+    return {{"Authorization", "Bearer " + bearerToken(svc)}};
+}
+
+struct RuleAnswer {
+    const char* name;
+    FakeService::RuleRefusal refusal;
+    std::string value;
+    int status;
+    std::string what;  // part of problemError's what()
+};
+
+void PrintTo(const RuleAnswer& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FakeRuleRefusal : public testing::TestWithParam<RuleAnswer> {};
+
+// Each refusal in the shape public clients record, read by the client's own problem reader.
+TEST_P(FakeRuleRefusal, AnswersAsTheServiceDoes) {
+    const RuleAnswer& row = GetParam();
+    FakeService svc;
+    svc.refuseRules(row.refusal);
+    httplib::Client client("127.0.0.1", svc.port());
+    const auto res =
+        client.Post("/2/tweets/search/stream/rules", bearer(svc),
+                    nlohmann::json{{"add", {{{"value", row.value}}}}}.dump(), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, row.status);
+    const twitter::ApiError e =
+        twitter::problemError("tweets/search/stream/rules", res->status, res->body, "");
+    EXPECT_NE(std::string(e.what()).find(row.what), std::string::npos) << e.what();
+    EXPECT_TRUE(svc.rules().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, FakeRuleRefusal,
+    testing::Values(
+        RuleAnswer{"CapAsATopLevelProblem", FakeService::RuleRefusal::CapProblem, "#a", 400,
+                   "HTTP 400 from tweets/search/stream/rules: RulesCapExceeded: Rule cap "
+                   "exceeded. You cannot add more than 1000 rules."},
+        RuleAnswer{"ClientNotEnrolled", FakeService::RuleRefusal::ClientForbidden, "#a", 403,
+                   "enrolled in the requested endpoint. (reason: client-not-enrolled; required "
+                   "enrollment: Appropriate Level of API Access; register at "
+                   "https://developer.twitter.com/en/docs/projects/overview)"},
+        RuleAnswer{"InvalidWithSeveralDetails", FakeService::RuleRefusal::Invalid, "#a", 400,
+                   "Invalid Rule: Reference to invalid operator 'pelloran'.; Rules must contain a "
+                   "non-negation term. (rule: #a)"},
+        RuleAnswer{"LongerThanTheAccessLevelTakes", FakeService::RuleRefusal::None,
+                   "#" + std::string(1023, 'a') + "\xC3\xA9", 400,
+                   "UnprocessableEntity: Rule length is 1025 characters.; Rules can be at most "
+                   "1024 characters long."}),
+    [](const testing::TestParamInfo<RuleAnswer>& p) { return std::string(p.param.name); });
+
+TEST(FakeService, ARuleOfTheLongestLengthInCharactersIsTaken) {
+    FakeService svc;
+    httplib::Client client("127.0.0.1", svc.port());
+    std::string value = "#";
+    for (int i = 0; i < 1023; ++i)
+        value += "\xE6\x97\xA5";  // 3 bytes, one character
+    const auto res =
+        client.Post("/2/tweets/search/stream/rules", bearer(svc),
+                    nlohmann::json{{"add", {{{"value", value}}}}}.dump(), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(svc.rules().size(), 1u);
+}
+
+struct SpentAnswer {
+    const char* name;
+    fake::SpentUsage how;
+    int status;
+    std::string what;
+};
+
+void PrintTo(const SpentAnswer& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class FakeSpentUsage : public testing::TestWithParam<SpentAnswer> {};
+
+// Spent usage refuses the stream and the REST reads alike, and the client reads it as final.
+TEST_P(FakeSpentUsage, RefusesTheStreamTheLookupAndThePosts) {
+    const SpentAnswer& row = GetParam();
+    FakeService svc;
+    svc.addUser({});
+    svc.setTimeline("PelloranDev", {fake::makeTimeline(5, fake::FakeUser{})});
+    svc.addRule("#a", "t");
+    svc.spendUsage(row.how);
+    httplib::Client client("127.0.0.1", svc.port());
+    const auto stream = client.Get("/2/tweets/search/stream", bearer(svc));
+    const auto lookup =
+        signedRequest(svc, fake::fakeAuth(), "GET", "/2/users/by/username/PelloranDev");
+    const auto posts = signedRequest(svc, fake::fakeAuth(), "GET", "/2/users/2244994945/tweets");
+    for (const auto* res : {&stream, &lookup, &posts}) {
+        ASSERT_TRUE(*res);
+        EXPECT_EQ((*res)->status, row.status);
+        const twitter::ApiError e = twitter::problemError("x", (*res)->status, (*res)->body, "");
+        EXPECT_TRUE(e.usageSpent());
+        EXPECT_NE(std::string(e.what()).find(row.what), std::string::npos) << e.what();
+    }
+    svc.spendUsage(fake::SpentUsage::None);
+    EXPECT_EQ(
+        signedRequest(svc, fake::fakeAuth(), "GET", "/2/users/by/username/PelloranDev")->status,
+        200);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FakeSpentUsage,
+    testing::Values(SpentAnswer{"MonthlyCap", fake::SpentUsage::MonthlyCap, 429,
+                                "UsageCapExceeded: Usage cap exceeded: Monthly product cap"},
+                    SpentAnswer{"Credits", fake::SpentUsage::Credits, 402, "CreditsDepleted: "},
+                    SpentAnswer{"Bare402", fake::SpentUsage::Credits402Bare, 402,
+                                "HTTP 402 from x: Payment Required"}),
+    [](const testing::TestParamInfo<SpentAnswer>& p) { return std::string(p.param.name); });
+
+// As recorded answers are written: the BMP raw, astral characters as upper-case pairs, '/' as
+// it is; and a post that matches several rules lists them all.
+TEST(FakeService, WritesV2PostsAsRecordedAnswersAre) {
+    FakeService::Options o;
+    o.v2Text.astralEscaped = true;
+    FakeService svc(o);
+    svc.addRule("#a", "ta");
+    svc.addRule("#b", "");
+    fake::Tweet t;
+    t.text = "caf\xC3\xA9 \xF0\x9F\x98\x80 a/b";
+    fake::StreamPlan plan;
+    plan.steps = {fake::StreamStep::v2Post(t, {"#a", "#b"})};
+    plan.end = fake::StreamPlan::End::Close;
+    svc.setV2StreamPlans({plan});
+    httplib::Client client("127.0.0.1", svc.port());
+    const auto res = client.Get("/2/tweets/search/stream", bearer(svc));
+    ASSERT_TRUE(res);
+    EXPECT_NE(res->body.find("\"text\":\"caf\xC3\xA9 \\uD83D\\uDE00 a/b\""), std::string::npos)
+        << res->body;
+    EXPECT_EQ(res->body.find("\\/"), std::string::npos);
+    const auto message = nlohmann::json::parse(res->body.substr(0, res->body.find("\r\n")));
+    EXPECT_EQ(message["matching_rules"].size(), 2u);
+    EXPECT_EQ(message["matching_rules"][1]["tag"], "");
+}
+
+// A quiet v2 connection's keep-alives come at 20 s and a little later, never sooner.
+TEST(FakeService, LateKeepAlivesComeJustOverTwentySeconds) {
+    for (const auto pace : fake::lateKeepAlives(1.0)) {
+        EXPECT_GT(pace, std::chrono::seconds(20));
+        EXPECT_LE(pace, std::chrono::seconds(25));
+    }
 }
 
 TEST(FakeService, WritesNonAsciiAsEscapesLikeTheService) {

@@ -11,6 +11,7 @@
 #include "twitter/api_error.h"
 #include "twitter/rest_client.h"
 #include "twitter/service_context.h"
+#include "twitter/spent_usage.h"
 
 namespace twitter {
 namespace {
@@ -120,8 +121,9 @@ TEST_P(RestOverV2, GivesTheSameExportAsV11UpToTheCapOverOneConnection) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RestOverV2,
     testing::Values(SameCase{"Code453", V11::Refuse, {}}, SameCase{"Gone410", V11::Gone, {}},
-                    SameCase{"HtmlUnescapedRawUtf8", V11::Refuse, {false, false}},
-                    SameCase{"AsciiEscaped", V11::Refuse, {true, true}}),
+                    SameCase{"HtmlUnescapedRawUtf8", V11::Refuse, {false, false, false}},
+                    SameCase{"AsciiEscaped", V11::Refuse, {true, true, false}},
+                    SameCase{"RawBmpUpperCaseAstralPairs", V11::Refuse, {false, false, true}}),
     [](const testing::TestParamInfo<SameCase>& row) { return row.param.name; });
 
 TEST(RestSwitch, OtherV11FailuresDoNotSwitch) {
@@ -166,24 +168,71 @@ TEST_P(V2Problem, ReachesTheFailurePathWithAReadableMessage) {
     EXPECT_EQ(e.httpStatus(), c.status);
     EXPECT_EQ(std::string(e.what()), c.what);
     EXPECT_EQ(delivered > 0, c.failsInTheWalk && c.name != "Protected");
+    // Spent usage is final, which a rate limit is not.
+    EXPECT_EQ(e.usageSpent(), c.what.find(kSpentUsageAdvice) != std::string::npos);
 }
+
+const std::string kSpent = "; " + std::string(kSpentUsageAdvice);
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, V2Problem,
     testing::Values(
         ProblemCase{"NotFoundWith200", [](FakeService&, const fake::FakeUser&) {}, "nobody", false,
-                    200,
-                    "HTTP 200 from users/by/username: Not Found Error: Could not find user with "
-                    "username: [nobody]."},
+                    200, "no account named nobody: Could not find user with username: [nobody]."},
+        ProblemCase{"NotFoundWithTheAtDropped", [](FakeService&, const fake::FakeUser&) {},
+                    "@nobody", false, 200,
+                    "no account named nobody: Could not find user with username: [nobody]."},
         ProblemCase{"Suspended",
                     [](FakeService& f, const fake::FakeUser&) { f.setUserSuspended("gone"); },
                     "gone", false, 200,
-                    "HTTP 200 from users/by/username: Forbidden: User has been suspended: [gone]."},
+                    "the account gone cannot be read: Forbidden: User has been suspended: [gone]."},
         ProblemCase{"NameOutsideThePattern", [](FakeService&, const fake::FakeUser&) {},
-                    "@PelloranDev", false, 400,
+                    "Pelloran-Dev", false, 400,
                     "HTTP 400 from users/by/username: Invalid Request: One or more parameters to "
                     "your request was invalid.; The `username` query parameter value "
-                    "[@PelloranDev] does not match ^[A-Za-z0-9_]{1,15}$"},
+                    "[Pelloran-Dev] does not match ^[A-Za-z0-9_]{1,15}$"},
+        ProblemCase{"UsageCappedLookup",
+                    [](FakeService& f, const fake::FakeUser&) {
+                        f.spendUsage(fake::SpentUsage::MonthlyCap);
+                    },
+                    "PelloranDev", false, 429,
+                    "HTTP 429 from users/by/username: UsageCapExceeded: Usage cap exceeded: "
+                    "Monthly product cap" +
+                        kSpent},
+        ProblemCase{
+            "CreditsSpentLookup",
+            [](FakeService& f, const fake::FakeUser&) { f.spendUsage(fake::SpentUsage::Credits); },
+            "PelloranDev", false, 402,
+            "HTTP 402 from users/by/username: CreditsDepleted: Your enrolled account "
+            "[1122334455] does not have any credits to fulfill this request." +
+                kSpent},
+        ProblemCase{"PaymentRequiredWithoutJson",
+                    [](FakeService& f, const fake::FakeUser&) {
+                        f.spendUsage(fake::SpentUsage::Credits402Bare);
+                    },
+                    "PelloranDev", false, 402,
+                    "HTTP 402 from users/by/username: Payment Required" + kSpent},
+        ProblemCase{"UsageCappedInTheWalk",
+                    [](FakeService& f, const fake::FakeUser& u) {
+                        fake::FakeTimeline served{fake::makeTimeline(250, u)};
+                        served.spentOnPage = 2;
+                        f.setTimeline(u.screenName, served);
+                    },
+                    "PelloranDev", true, 429,
+                    "HTTP 429 from users/tweets: UsageCapExceeded: Usage cap exceeded: Monthly "
+                    "product cap" +
+                        kSpent},
+        ProblemCase{"CreditsSpentInTheWalk",
+                    [](FakeService& f, const fake::FakeUser& u) {
+                        fake::FakeTimeline served{fake::makeTimeline(250, u)};
+                        served.spentOnPage = 3;
+                        served.spentHow = fake::SpentUsage::Credits;
+                        f.setTimeline(u.screenName, served);
+                    },
+                    "PelloranDev", true, 402,
+                    "HTTP 402 from users/tweets: CreditsDepleted: Your enrolled account "
+                    "[1122334455] does not have any credits to fulfill this request." +
+                        kSpent},
         ProblemCase{"Protected",
                     [](FakeService& f, const fake::FakeUser& u) {
                         f.setTimeline(u.screenName, {fake::makeTimeline(5, u), true});
@@ -219,8 +268,59 @@ TEST(V2NotFound, A404IsNotFoundToo) {
     const ApiError e = apiErrorFrom([&] { client.getUser("nobody"); });
     EXPECT_EQ(e.httpStatus(), 404);
     EXPECT_EQ(std::string(e.what()),
-              "HTTP 404 from users/by/username: Not Found Error: Could not find user with "
-              "username: [nobody].");
+              "no account named nobody: Could not find user with username: [nobody].");
+}
+
+// The page tells the user to type "@username": over v2 the @ goes (a v2 username holds none),
+// over v1.1 the name goes exactly as typed.
+TEST(TypedName, OneLeadingAtIsDroppedOverV2Only) {
+    const fake::FakeUser user;
+    Service v2(mode(V11::Refuse));
+    v2.fake.addUser(user);
+    v2.fake.setTimeline(user.screenName, {fake::makeTimeline(30, user)});
+    testing::internal::CaptureStderr();
+    const Export e = v2.exportOf("@PelloranDev");
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(e.user.screen_name, "PelloranDev");
+    EXPECT_EQ(e.texts.size(), 30u);
+    std::size_t lookups = 0;
+    for (const fake::RequestRecord& r : v2.fake.requests())
+        lookups += r.path.starts_with("/2/users/by/username/") ? 1u : 0u;
+    EXPECT_EQ(lookups, 1u);  // the walk asks by the id the lookup gave, without a second lookup
+
+    Service v11(mode(V11::Serve));
+    v11.fake.addUser(user);
+    RestClient client(fake::fakeAuth(), v11.options());
+    EXPECT_EQ(apiErrorFrom([&] { client.getUser("@PelloranDev"); }).httpStatus(), 404);
+    const fake::RequestRecord asked = v11.fake.requests().back();
+    const auto sent = asked.params.find("screen_name");
+    ASSERT_NE(sent, asked.params.end());
+    EXPECT_EQ(sent->second, "@PelloranDev");
+}
+
+// A timeline whose size is a multiple of the page: the last page of posts still has a
+// next_token, and the page after it holds only a previous_token.
+TEST(V2Walk, AnEmptyLastPageWithOnlyAPreviousTokenEndsTheWalk) {
+    const fake::FakeUser user;
+    const auto statuses = timeline(user, 200);
+    Service v11(mode(V11::Serve));
+    v11.fake.addUser(user);
+    v11.fake.setTimeline(user.screenName, {statuses});
+    Service v2(mode(V11::Refuse));
+    v2.fake.addUser(user);
+    fake::FakeTimeline served{statuses};
+    served.emptyLastPage = true;
+    v2.fake.setTimeline(user.screenName, served);
+    testing::internal::CaptureStderr();
+    const Export over11 = v11.exportOf(user.screenName);
+    const Export over2 = v2.exportOf(user.screenName);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(over2.texts == over11.texts);
+    EXPECT_EQ(over2.texts.size(), 200u);
+    std::size_t pages = 0;
+    for (const fake::RequestRecord& r : v2.fake.requests())
+        pages += r.path.ends_with("/tweets") ? 1u : 0u;
+    EXPECT_EQ(pages, 3u);
 }
 
 TEST(V11Walk, APageThatIgnoresMaxIdEndsTheWalkWithAFailure) {

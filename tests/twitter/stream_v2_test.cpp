@@ -503,14 +503,16 @@ TEST_P(V11Shape, EveryPostReadsTheBytesTheV11StreamGave) {
             << got[i] << "\nwanted text " << v11Text(tweets[i]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, V11Shape,
-                         testing::Values(ShapeCase{"EscapedAsV11", {true, true}},
-                                         ShapeCase{"RawUtf8", {true, false}},
-                                         ShapeCase{"HtmlUnescaped", {false, false}},
-                                         ShapeCase{"HtmlUnescapedAsciiEscaped", {false, true}}),
-                         [](const testing::TestParamInfo<ShapeCase>& row) {
-                             return row.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, V11Shape,
+    testing::Values(ShapeCase{"EscapedAsV11", {true, true, false}},
+                    ShapeCase{"RawUtf8", {true, false, false}},
+                    ShapeCase{"HtmlUnescaped", {false, false, false}},
+                    ShapeCase{"HtmlUnescapedAsciiEscaped", {false, true, false}},
+                    // as recorded answers are written
+                    ShapeCase{"RawBmpUpperCaseAstralPairs", {true, false, true}},
+                    ShapeCase{"HtmlUnescapedAstralPairs", {false, false, true}}),
+    [](const testing::TestParamInfo<ShapeCase>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace twitter

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "twitter/spent_usage.h"
+
+namespace twitter {
+
+bool spentUsage(long status, const std::vector<Problem>& problems) {
+    if (status == 402)
+        return true;
+    for (const Problem& p : problems) {
+        if (p.is("usage-capped") || p.title == "UsageCapExceeded" || p.is("credits-depleted") ||
+            p.title == "CreditsDepleted")
+            return true;
+    }
+    return false;
+}
+
+bool spentUsage(long status, std::string_view body) {
+    return status == 402 || spentUsage(status, problemsOf(body));
+}
+
+}  // namespace twitter
