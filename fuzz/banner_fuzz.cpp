@@ -3,8 +3,6 @@
 // never a crash, and never a picture whose header claims more pixels than a banner could need.
 // Time and memory are bounded by the run's limits (scripts/fuzz).
 
-#include <vips/vips.h>
-
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -51,13 +49,6 @@ std::optional<long long> claimedPixels(std::string_view jpeg) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::require(VIPS_INIT("banner_fuzz") == 0, "the image library starts");
-    // Every input comes under the same file name: the library must not answer from its cache.
-    vips_cache_set_max(0);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::MemoryFile file;

@@ -7,54 +7,24 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "gui/lanczos_taps.h"
+
 namespace pelloran {
 namespace {
 
 constexpr int kChannels = 3;
 
-// One output position along an axis: the input pixels from `first` on, and their weights.
-struct Taps {
-    int first = 0;
-    std::vector<float> weights;
-};
-
-std::vector<Taps> axisTaps(int in, int out) {
-    const double scale = static_cast<double>(in) / out;
-    const double stretch = std::max(1.0, scale);
-    const double support = 3.0 * stretch;
-    std::vector<Taps> taps(static_cast<std::size_t>(out));
-    for (int o = 0; o < out; ++o) {
-        const double centre = (o + 0.5) * scale - 0.5;
-        const int from = static_cast<int>(std::ceil(centre - support));
-        const int to = static_cast<int>(std::floor(centre + support));
-        Taps& t = taps[static_cast<std::size_t>(o)];
-        t.first = std::clamp(from, 0, in - 1);
-        t.weights.assign(static_cast<std::size_t>(std::clamp(to, 0, in - 1) - t.first + 1), 0.0f);
-        double sum = 0;
-        std::vector<double> w(t.weights.size(), 0.0);
-        for (int i = from; i <= to; ++i) {
-            const double k = lanczos3((i - centre) / stretch);
-            // Beyond an edge the edge pixel repeats: its weight goes to that pixel.
-            w[static_cast<std::size_t>(std::clamp(i, 0, in - 1) - t.first)] += k;
-            sum += k;
-        }
-        for (std::size_t k = 0; k < w.size(); ++k) {
-            t.weights[k] = static_cast<float>(w[k] / sum);
-        }
-    }
-    return taps;
-}
-
 // Filters along rows: `src` is width x height pixels, the result outWidth x height.
 template <typename T>
-std::vector<float> alongRows(const T* src, int width, int height, const std::vector<Taps>& taps) {
+std::vector<float> alongRows(const T* src, int width, int height,
+                             const std::vector<LanczosTaps>& taps) {
     const auto outWidth = taps.size();
     std::vector<float> dst(outWidth * static_cast<std::size_t>(height) * kChannels);
     for (int y = 0; y < height; ++y) {
         const T* row =
             src + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * kChannels;
         float* out = dst.data() + static_cast<std::size_t>(y) * outWidth * kChannels;
-        for (const Taps& t : taps) {
+        for (const LanczosTaps& t : taps) {
             float acc[kChannels] = {};
             const T* p = row + static_cast<std::size_t>(t.first) * kChannels;
             for (const float w : t.weights) {
@@ -72,11 +42,11 @@ std::vector<float> alongRows(const T* src, int width, int height, const std::vec
 
 // Filters along columns: `src` is width x height pixels, the result width x outHeight.
 template <typename T>
-std::vector<float> alongColumns(const T* src, int width, const std::vector<Taps>& taps) {
+std::vector<float> alongColumns(const T* src, int width, const std::vector<LanczosTaps>& taps) {
     const auto rowLength = static_cast<std::size_t>(width) * kChannels;
     std::vector<float> dst(rowLength * taps.size(), 0.0f);
     float* out = dst.data();
-    for (const Taps& t : taps) {
+    for (const LanczosTaps& t : taps) {
         const T* row = src + static_cast<std::size_t>(t.first) * rowLength;
         for (const float w : t.weights) {
             for (std::size_t k = 0; k < rowLength; ++k) {
@@ -102,6 +72,34 @@ double lanczos3(double x) {
     return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
 }
 
+std::vector<LanczosTaps> lanczos3Taps(int in, int out) {
+    const double scale = static_cast<double>(in) / out;
+    const double stretch = std::max(1.0, scale);
+    const double support = 3.0 * stretch;
+    std::vector<LanczosTaps> taps(static_cast<std::size_t>(out));
+    std::vector<double> w;
+    for (int o = 0; o < out; ++o) {
+        const double centre = (o + 0.5) * scale - 0.5;
+        const int from = static_cast<int>(std::ceil(centre - support));
+        const int to = static_cast<int>(std::floor(centre + support));
+        LanczosTaps& t = taps[static_cast<std::size_t>(o)];
+        t.first = std::clamp(from, 0, in - 1);
+        w.assign(static_cast<std::size_t>(std::clamp(to, 0, in - 1) - t.first + 1), 0.0);
+        double sum = 0;
+        for (int i = from; i <= to; ++i) {
+            const double k = lanczos3((i - centre) / stretch);
+            // Beyond an edge the edge pixel repeats: its weight goes to that pixel.
+            w[static_cast<std::size_t>(std::clamp(i, 0, in - 1) - t.first)] += k;
+            sum += k;
+        }
+        t.weights.resize(w.size());
+        for (std::size_t k = 0; k < w.size(); ++k) {
+            t.weights[k] = static_cast<float>(w[k] / sum);
+        }
+    }
+    return taps;
+}
+
 std::vector<std::uint8_t> resampleLanczos3(std::span<const std::uint8_t> rgb, int width, int height,
                                            int outWidth, int outHeight) {
     if (width <= 0 || height <= 0 || outWidth <= 0 || outHeight <= 0 ||
@@ -109,8 +107,8 @@ std::vector<std::uint8_t> resampleLanczos3(std::span<const std::uint8_t> rgb, in
             static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * kChannels) {
         throw std::invalid_argument("resampleLanczos3: sizes do not match the pixels");
     }
-    const std::vector<Taps> across = axisTaps(width, outWidth);
-    const std::vector<Taps> down = axisTaps(height, outHeight);
+    const std::vector<LanczosTaps> across = lanczos3Taps(width, outWidth);
+    const std::vector<LanczosTaps> down = lanczos3Taps(height, outHeight);
     // The axis done first leaves the smaller picture in between.
     std::vector<float> result;
     if (static_cast<double>(outWidth) * height <= static_cast<double>(width) * outHeight) {

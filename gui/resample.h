@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// Picture decoding through libvips and resampling (gui/lanczos.h). Kept free of Qt: glib's
-// headers and Qt's keyword macros (signals, slots) do not mix in one file.
+// The banner's decoding (gui/jpeg_rows.h) and resampling (gui/lanczos_rows.h), row by row.
+// Kept free of Qt.
 
 #include <cstdint>
 #include <string>
@@ -10,10 +10,10 @@
 
 namespace pelloran {
 
-// The most pixels a picture to resample may have. A banner is 700 x 111 pixels; this leaves room
-// for any logo drawn at a size that makes sense (25 megapixels, 5,000 x 5,000), and refuses, from
-// its header alone, a picture that would take gigabytes and many seconds to decode.
-inline constexpr long long kMaxPicturePixels = 25'000'000;
+// The most pixels a picture to resample may have. A banner is 700 x 111 pixels; this takes the
+// photographs of any camera or phone of today (the largest, 108 megapixels), and refuses, from
+// its header alone, a picture that would take many seconds to decode.
+inline constexpr long long kMaxPicturePixels = 120'000'000;
 
 struct RgbPicture {
     int width = 0;
@@ -25,8 +25,9 @@ struct RgbPicture {
 };
 
 // Decodes the JPEG file and resamples it to exactly width x height with a pure Lanczos-3 kernel,
-// each axis scaled on its own. Throws std::runtime_error with the reason: the file cannot be
-// read, is not a JPEG picture, or claims more than kMaxPicturePixels.
+// each axis scaled on its own, each row resampled as it is decoded, so that only a few rows of
+// the picture are held at any time. Throws std::runtime_error with the reason: the file cannot
+// be read, is empty, is not a JPEG picture, or claims more than kMaxPicturePixels.
 RgbPicture decodeResampled(const std::string& file, int width, int height);
 
 }  // namespace pelloran

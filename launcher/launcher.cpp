@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "launcher/launcher.h"
 
-#include <unistd.h>
-
 #include <QFile>
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
 
+#include "launcher/program_run.h"
+#include "launcher/startup_failure.h"
 #include "launcher/tell_user.h"
 
 namespace pelloran::launcher {
@@ -33,7 +31,7 @@ int Launcher::start() {
             tellUser(QMessageBox::Information, credentialsHelp(places_.folder));
             return 1;
         }
-        execProgram();
+        return runInFolder();
     } catch (const std::exception& e) {
         tellUser(QMessageBox::Critical,
                  QStringLiteral("Pelloran cannot start: %1").arg(QString::fromLocal8Bit(e.what())));
@@ -61,18 +59,19 @@ bool Launcher::prepareFolder() const {
     return fs::exists(places_.folder / "auth.txt");
 }
 
-void Launcher::execProgram() const {
+int Launcher::runInFolder() const {
     std::error_code failed;
     fs::current_path(places_.folder, failed);
     if (failed) {
         throw std::runtime_error("cannot enter the folder " + places_.folder.string() + ": " +
                                  failed.message());
     }
-    std::string program = places_.program.string();
-    char* argv[] = {program.data(), nullptr};
-    std::fflush(nullptr);
-    ::execv(program.c_str(), argv);
-    throw std::system_error(errno, std::generic_category(), "cannot run " + program);
+    const ProgramEnd end = runProgram(places_.program);
+    // Its report is on standard error already; the box shows it with what to do.
+    if (!end.signalled && end.status == kStartUpFailed) {
+        showBox(QMessageBox::Warning, startUpFailureHelp(end.err, places_.folder));
+    }
+    return end.status;
 }
 
 QString credentialsHelp(const fs::path& folder) {

@@ -12,19 +12,22 @@ namespace pelloran::launcher {
 // them: it creates the folder when it is missing and copies the shared banner in when the folder
 // has no "logo.jpg". It never replaces or changes a file that is there. Without "auth.txt" it
 // tells the user (message box and standard error) where the file goes and what its four lines
-// are, instead of starting a program that would stop at once with no window.
+// are, instead of starting a program that would stop at once with no window. When the program
+// stops at start-up all the same (a file there is wrong), the launcher shows its report in a
+// warning box with what to do; the report has gone on to standard error as the program wrote it.
 class Launcher {
   public:
     explicit Launcher(Places places);
 
-    // Prepares the folder, then replaces this process with the program started there. Returns
-    // only when it did not start the program: 1, after telling the user why.
+    // Prepares the folder, then runs the program there until it ends. Returns the program's
+    // exit status (128 + the signal that ended it), or 1 when it did not start the program,
+    // after telling the user why.
     int start();
 
   private:
     // Creates the folder and puts the banner in; returns whether "auth.txt" is there.
     bool prepareFolder() const;
-    [[noreturn]] void execProgram() const;
+    int runInFolder() const;
 
     Places places_;
 };

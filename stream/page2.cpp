@@ -95,16 +95,18 @@ Page2::Page2(QWidget* parent)
     setSizeInCharacters(*myDestination_, 50, 1);
     setFieldColour(*myDestination_, yellow);
     myDestination_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    queryHint_ = new QLabel(
-        QStringLiteral("Type in the either a @username or a #hashtag you want to search"),
-        rows_[1]);
-    // Where the row is too narrow for both, the hint is cut at the right edge, never the field.
+    // The hint takes the rest of the row and wraps there; two lines are what it needs beside the
+    // field in a window of the usual width.
+    queryHint_ = new WrappedText(rows_[1]);
+    queryHint_->setText(
+        QStringLiteral("Type in the either a @username or a #hashtag you want to search"));
+    queryHint_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     queryHint_->setMinimumWidth(1);
+    queryHint_->setFixedHeight(2 * queryHint_->fontMetrics().lineSpacing());
     auto* row2 = new QHBoxLayout(rows_[1]);
     row2->setContentsMargins(10, 0, 0, 0);
     row2->addWidget(myDestination_, 0, Qt::AlignVCenter);
-    row2->addWidget(queryHint_, 0, Qt::AlignVCenter);
-    row2->addStretch(1);
+    row2->addWidget(queryHint_, 1, Qt::AlignVCenter);
 
     // Row 4: Run and Stop.
     runButton_ = greyButton(QStringLiteral("Run"), 15, rows_[3]);

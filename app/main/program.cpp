@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/main/program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
+#include "app/main/command_line.h"
 #include "app/state.h"
 #include "startup/keys.h"
 #include "textio/console.h"
@@ -48,6 +51,11 @@ void Program::runUntilClosed() {
 }
 
 int startPelloran(int argc, char** argv) {
+    if (const std::optional<int> status =
+            answerCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
+                              std::cout, std::cerr)) {
+        return *status;
+    }
     textio::runReported([&] {
         Program program(argc, argv);
         program.runUntilClosed();

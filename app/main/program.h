@@ -25,7 +25,8 @@ class Program {
     std::unique_ptr<MainWindow> window_;
 };
 
-// main(): the whole program; returns only on a start-up failure (reported, status 1).
+// main(): the whole program. Returns at once after --help or --version (status 0) or any other
+// argument (refused, status 2), and otherwise only on a start-up failure (reported, status 1).
 int startPelloran(int argc, char** argv);
 
 }  // namespace pelloran

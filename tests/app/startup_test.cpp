@@ -8,6 +8,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "heartbeat_lines.h"
 #include "support/child_process.h"
@@ -33,8 +35,9 @@ class StartUp : public testing::Test {
         std::filesystem::copy_file(std::filesystem::path(PELLORAN_TEST_DATA) / from,
                                    dir / "logo.jpg");
     }
-    test::ChildResult run(const std::filesystem::path& binary) const {
-        return test::runChild(binary, dir, std::chrono::seconds(60));
+    test::ChildResult run(const std::filesystem::path& binary,
+                          std::vector<std::string> arguments = {}) const {
+        return test::runChild(binary, dir, std::chrono::seconds(60), std::move(arguments));
     }
 
     QTemporaryDir scratch_;  // a working directory of its own, removed with the test
@@ -156,6 +159,63 @@ TEST_F(StartUp, ClosingTheWindowEndsTheProcessWhileWorkersRun) {
     EXPECT_EQ(names.size(), 3u);
     EXPECT_EQ(burst, 20000);
 }
+
+struct CommandLine {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* out;  // what standard output starts with ("" for nothing at all)
+    const char* err;  // what standard error holds ("" for nothing at all)
+};
+
+void PrintTo(const CommandLine& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StartUpCommandLine : public StartUp, public testing::WithParamInterface<CommandLine> {};
+
+// In an empty folder, where a start would fail: the two options answer before start-up, and
+// anything else is refused before it.
+TEST_P(StartUpCommandLine, AnswersOrRefusesBeforeStartingUp) {
+    const CommandLine& c = GetParam();
+    const test::ChildResult r = run(program, c.arguments);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+    if (std::string(c.out).empty()) {
+        EXPECT_EQ(r.out, "");
+    }
+    if (std::string(c.err).empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartUpCommandLine,
+    testing::Values(
+        CommandLine{"Help", {"--help"}, 0, "Usage: pelloran [--help | --version]\n\nPelloran", ""},
+        CommandLine{"Version", {"--version"}, 0, "pelloran " PELLORAN_VERSION "\n", ""},
+        CommandLine{"UnknownOption",
+                    {"--verbose"},
+                    2,
+                    "",
+                    "pelloran: unexpected argument \"--verbose\"; pelloran takes no options but "
+                    "--help and --version\n"},
+        CommandLine{"QtsOwnOption",
+                    {"-platform", "offscreen"},
+                    2,
+                    "",
+                    "pelloran: unexpected argument \"-platform\"; pelloran takes no options but "
+                    "--help and --version\n"},
+        CommandLine{"HelpWithMore",
+                    {"--help", "now"},
+                    2,
+                    "",
+                    "pelloran: unexpected argument \"now\"; pelloran takes no options but --help "
+                    "and --version\n"}),
+    [](const testing::TestParamInfo<CommandLine>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace pelloran

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -29,6 +30,10 @@ using testing::HasSubstr;
 const fs::path sharedBanner = PELLORAN_SOURCE_DIR "/logo.jpg";
 const fs::path probe = PELLORAN_LAUNCHER_PROBE;
 const fs::path stub = PELLORAN_LAUNCHER_STUB;
+const fs::path realProgram = PELLORAN_PROGRAM;
+const fs::path exitProbe = PELLORAN_EXIT_PROBE;  // the real program, closing its window itself
+const fs::path testData = PELLORAN_TEST_DATA;
+const std::string goodAuth = "ck-secret-1\ncs-secret-2\nat-secret-3\nas-secret-4\n";
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -300,6 +305,122 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            "cannot run"}),
     [](const testing::TestParamInfo<Broken>& row) { return std::string(row.param.name); });
+
+std::string onALineOfItsOwn(const std::string& text) {
+    std::ostringstream line;
+    line << '\n' << text << '\n';
+    return line.str();
+}
+
+struct StartUpFailure {
+    const char* name;
+    // Puts a wrong auth.txt or logo.jpg into the prepared folder (the other file is good).
+    std::function<void(const fs::path& folder)> arrange;
+    const char* file;  // the file the report and the hint name
+};
+
+void PrintTo(const StartUpFailure& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class LauncherStartUpFailure : public LauncherStart,
+                               public testing::WithParamInterface<StartUpFailure> {};
+
+// The real program stops at start-up: its report, which it wrote on standard error, reaches the
+// launcher's standard error and a warning box, with what to do about the file it names.
+TEST_P(LauncherStartUpFailure, ShowsTheReportInAWarningBox) {
+    fs::create_directories(folder);
+    fs::copy_file(sharedBanner, folder / "logo.jpg");
+    writeBytes(folder / "auth.txt", goodAuth);
+    GetParam().arrange(folder);
+
+    const Told told = startHere({folder, sharedBanner, realProgram});
+    EXPECT_EQ(told.status, 1);
+    // The report as the program wrote it, copied on whole.
+    const std::size_t at = told.err.find("Pelloran failure: ");
+    ASSERT_NE(at, std::string::npos) << told.err;
+    const std::string report = told.err.substr(at, told.err.find('\n', at) - at);
+    EXPECT_THAT(report, HasSubstr(GetParam().file));
+
+    ASSERT_TRUE(told.box.has_value()) << "no message box";
+    EXPECT_EQ(told.box->icon, QMessageBox::Warning);
+    EXPECT_EQ(told.box->title, QStringLiteral("Pelloran"));
+    EXPECT_EQ(told.box->buttons, 1);
+    const std::string text = told.box->text.toStdString();
+    EXPECT_THAT(text, HasSubstr(onALineOfItsOwn(report)));
+    EXPECT_THAT(text, HasSubstr(onALineOfItsOwn((folder / GetParam().file).string())));
+    EXPECT_THAT(text, HasSubstr("start Pelloran again"));
+    for (const char* secret : {"ck-secret", "cs-secret", "at-secret", "as-secret"}) {
+        EXPECT_THAT(text, testing::Not(HasSubstr(secret)));
+    }
+    // Its window carries the class that the desktop entry names.
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("pelloran"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("pelloran"));
+}
+
+std::function<void(const fs::path&)> credentials(std::string bytes) {
+    return [bytes](const fs::path& folder) { writeBytes(folder / "auth.txt", bytes); };
+}
+
+std::function<void(const fs::path&)> banner(const char* fixture) {
+    return [fixture](const fs::path& folder) {
+        fs::copy_file(testData / fixture, folder / "logo.jpg",
+                      fs::copy_options::overwrite_existing);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherStartUpFailure,
+    testing::Values(
+        StartUpFailure{"ThreeLines", credentials("ck-secret-1\ncs-secret-2\nat-secret-3\n"),
+                       "auth.txt"},
+        StartUpFailure{"EmptyCredentials", credentials(""), "auth.txt"},
+        StartUpFailure{"BinaryCredentials", credentials("\x89PNG\r\n\x1a\n\xff\xd8\xff\xe0"),
+                       "auth.txt"},
+        StartUpFailure{"NotUtf8",
+                       credentials("ck-secret-1\xff\ncs-secret-2\nat-secret-3\nas-secret-4\n"),
+                       "auth.txt"},
+        StartUpFailure{
+            "NulInCredentials",
+            credentials(std::string("ck-secret-1\ncs-secret-2\0\nat-secret-3\nas-secret-4\n", 49)),
+            "auth.txt"},
+        StartUpFailure{"CredentialsAreADirectory",
+                       [](const fs::path& folder) {
+                           fs::remove(folder / "auth.txt");
+                           fs::create_directory(folder / "auth.txt");
+                       },
+                       "auth.txt"},
+        StartUpFailure{"BannerNotAPicture", banner("banner_not_a_picture.jpg"), "logo.jpg"},
+        StartUpFailure{"EmptyBanner", banner("banner_empty.jpg"), "logo.jpg"},
+        StartUpFailure{"PngUnderTheBannersName", banner("banner_png_named_jpg.jpg"), "logo.jpg"},
+        StartUpFailure{"BannerTooBig", banner("banner_30000x30000.jpg"), "logo.jpg"},
+        StartUpFailure{"BannerIsADirectory",
+                       [](const fs::path& folder) {
+                           fs::remove(folder / "logo.jpg");
+                           fs::create_directory(folder / "logo.jpg");
+                       },
+                       "logo.jpg"},
+        StartUpFailure{"BannerLinkDangles",
+                       [](const fs::path& folder) {
+                           fs::remove(folder / "logo.jpg");
+                           fs::create_symlink(folder / "gone.jpg", folder / "logo.jpg");
+                       },
+                       "logo.jpg"}),
+    [](const testing::TestParamInfo<StartUpFailure>& row) { return std::string(row.param.name); });
+
+// A program whose window came up ends with 0: what it wrote on standard error goes on, and no
+// box follows.
+TEST_F(LauncherStart, AProgramThatStartedEndsWithoutABox) {
+    fs::create_directories(folder);
+    fs::copy_file(testData / "banner_truncated.jpg", folder / "logo.jpg");
+    writeBytes(folder / "auth.txt", goodAuth);
+
+    const Told told = startHere({folder, sharedBanner, exitProbe});
+    EXPECT_EQ(told.status, 0) << told.err;
+    EXPECT_THAT(told.err,
+                HasSubstr("Pelloran warning: the banner picture \"logo.jpg\" is cut short"));
+    EXPECT_FALSE(told.box.has_value());
+}
 
 }  // namespace
 }  // namespace pelloran

@@ -131,6 +131,14 @@ TEST_F(Page2Layout, RowsPlaceTheirItemsFromTheLeft) {
     EXPECT_EQ(page_->queryHint()->text(),
               "Type in the either a @username or a #hashtag you want to search");
     EXPECT_GE(page_->queryHint()->mapTo(page_->rows()[1], QPoint(0, 0)).x(), 10 + query->width());
+    // The hint wraps inside the row: all of its text, at the width it has, within the row.
+    const QLabel* hint = page_->queryHint();
+    const QRect hintInRow(hint->mapTo(page_->rows()[1], QPoint(0, 0)), hint->size());
+    EXPECT_TRUE(page_->rows()[1]->rect().contains(hintInRow)) << hintInRow.right();
+    const QRect wrapped = hint->fontMetrics().boundingRect(
+        QRect(0, 0, hint->contentsRect().width(), 10'000), Qt::TextWordWrap, hint->text());
+    EXPECT_LE(wrapped.width(), hint->contentsRect().width());
+    EXPECT_LE(wrapped.height(), hint->contentsRect().height());
 
     EXPECT_EQ(page_->runButton()->text(), "Run");
     EXPECT_EQ(page_->stopButton()->text(), "Stop");

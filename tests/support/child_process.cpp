@@ -63,7 +63,7 @@ std::vector<std::string> childEnvironment() {
 }  // namespace
 
 ChildResult runChild(const std::filesystem::path& program, const std::filesystem::path& workingDir,
-                     std::chrono::milliseconds limit) {
+                     std::chrono::milliseconds limit, std::vector<std::string> arguments) {
     Pipe out, err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -78,7 +78,11 @@ ChildResult runChild(const std::filesystem::path& program, const std::filesystem
     }
     envp.push_back(nullptr);
     std::string path = program.string();
-    std::array<char*, 2> argv{path.data(), nullptr};
+    std::vector<char*> argv{path.data()};
+    for (std::string& a : arguments) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
 
     pid_t pid = 0;
     const int spawned =

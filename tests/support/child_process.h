@@ -16,9 +16,9 @@ struct ChildResult {
     std::string err;
 };
 
-// Runs `program` with no arguments in `workingDir`, on Qt's offscreen platform, and collects its
-// standard output and error until it ends or `limit` passes.
+// Runs `program` with `arguments` (none unless given) in `workingDir`, on Qt's offscreen
+// platform, and collects its standard output and error until it ends or `limit` passes.
 ChildResult runChild(const std::filesystem::path& program, const std::filesystem::path& workingDir,
-                     std::chrono::milliseconds limit);
+                     std::chrono::milliseconds limit, std::vector<std::string> arguments = {});
 
 }  // namespace pelloran::test

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "gui/jpeg_rows.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared before it.
+#include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
+
+#include "textio/unique_fd.h"
+
+namespace pelloran {
+namespace {
+
+// A progressive picture may hold any number of scans, each a pass over the whole picture: more
+// than this is no photograph but a way to make decoding take forever.
+constexpr int kMaxScans = 500;
+
+// libjpeg reports a failure by calling error_exit, which must not return: it jumps back to the
+// setjmp of the call that was made into the library (guarded below), with the message kept.
+struct ErrorManager {
+    jpeg_error_mgr pub{};
+    std::jmp_buf jump{};
+    std::array<char, JMSG_LENGTH_MAX> message{};
+    std::string firstWarning;
+};
+
+ErrorManager& errors(j_common_ptr info) {
+    return *reinterpret_cast<ErrorManager*>(info->err);
+}
+
+[[noreturn]] void failWith(j_common_ptr info, const char* message) {
+    ErrorManager& e = errors(info);
+    std::snprintf(e.message.data(), e.message.size(), "%s", message);
+    std::longjmp(e.jump, 1);
+}
+
+[[noreturn]] void onError(j_common_ptr info) {
+    ErrorManager& e = errors(info);
+    (*info->err->format_message)(info, e.message.data());
+    std::longjmp(e.jump, 1);
+}
+
+// Warnings (level -1) are kept, the first with its text; trace messages are dropped. Nothing
+// reaches standard error from here.
+void onMessage(j_common_ptr info, int level) {
+    if (level >= 0) {
+        return;
+    }
+    ErrorManager& e = errors(info);
+    if (e.pub.num_warnings++ == 0) {
+        std::array<char, JMSG_LENGTH_MAX> text{};
+        (*info->err->format_message)(info, text.data());
+        e.firstWarning = text.data();
+    }
+}
+
+void onProgress(j_common_ptr info) {
+    if (info->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+        failWith(info, "the picture has more scans than a photograph could need");
+    }
+}
+
+// Reads the file through its descriptor. At its end the data is closed with an end marker, so
+// that a file cut short is decoded as far as it goes (libjpeg's own reading does the same);
+// a read error is a failure with its reason.
+struct Source {
+    jpeg_source_mgr pub{};
+    int fd = -1;
+    bool readAny = false;
+    std::array<JOCTET, 64 * 1024> buffer{};
+};
+
+void initSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr info) {
+    Source& s = *reinterpret_cast<Source*>(info->src);
+    ssize_t got = 0;
+    do {
+        got = ::read(s.fd, s.buffer.data(), s.buffer.size());
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        failWith(reinterpret_cast<j_common_ptr>(info), std::strerror(errno));
+    }
+    if (got == 0) {
+        if (!s.readAny) {
+            ERREXIT(info, JERR_INPUT_EMPTY);
+        }
+        WARNMS(info, JWRN_JPEG_EOF);
+        s.buffer[0] = 0xFF;
+        s.buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    s.readAny = true;
+    s.pub.next_input_byte = s.buffer.data();
+    s.pub.bytes_in_buffer = static_cast<std::size_t>(got);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr info, long count) {
+    jpeg_source_mgr& src = *info->src;
+    while (count > static_cast<long>(src.bytes_in_buffer)) {
+        count -= static_cast<long>(src.bytes_in_buffer);
+        fillInput(info);
+    }
+    if (count > 0) {
+        src.next_input_byte += count;
+        src.bytes_in_buffer -= static_cast<std::size_t>(count);
+    }
+}
+
+void termSource(j_decompress_ptr) {}
+
+}  // namespace
+
+struct JpegRows::State {
+    textio::UniqueFd file;
+    ErrorManager errors;
+    Source source;
+    jpeg_decompress_struct info{};
+    jpeg_progress_mgr progress{};
+    bool created = false;
+    bool started = false;
+    bool decoding = false;  // false once a failure stopped the decoding: the rest is grey
+    bool cmyk = false;
+    std::vector<std::uint8_t> row;  // one row as libjpeg gives it
+    std::string warning;
+
+    ~State() {
+        if (created) {
+            jpeg_destroy_decompress(&info);
+        }
+    }
+
+    // Runs a call into libjpeg; false when it failed (errors.message says why). The function
+    // that calls setjmp stays on the stack for as long as libjpeg may jump back to it, and what
+    // the jump skips (the call's own frames) holds nothing to destroy.
+    template <typename Call>
+    bool guarded(Call call) {
+        if (setjmp(errors.jump) != 0) {
+            return false;
+        }
+        call();
+        return true;
+    }
+};
+
+JpegRows::JpegRows(const std::string& file) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.file = textio::UniqueFd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!s.file) {
+        throw std::runtime_error(std::strerror(errno));
+    }
+    s.info.err = jpeg_std_error(&s.errors.pub);
+    s.errors.pub.error_exit = &onError;
+    s.errors.pub.emit_message = &onMessage;
+    if (!s.guarded([&] { jpeg_create_decompress(&s.info); })) {
+        throw std::runtime_error(s.errors.message.data());
+    }
+    s.created = true;
+    s.source.fd = s.file.get();
+    s.source.pub.init_source = &initSource;
+    s.source.pub.fill_input_buffer = &fillInput;
+    s.source.pub.skip_input_data = &skipInput;
+    s.source.pub.resync_to_restart = &jpeg_resync_to_restart;
+    s.source.pub.term_source = &termSource;
+    s.info.src = &s.source.pub;
+    s.progress.progress_monitor = &onProgress;
+    s.info.progress = &s.progress;
+    if (!s.guarded([&] { jpeg_read_header(&s.info, TRUE); })) {
+        throw std::runtime_error(s.errors.message.data());
+    }
+    // Plain decoding at full size, as any decoder of the format would give it: the resampling
+    // that follows is the only filter.
+    s.cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
+    s.info.out_color_space = s.cmyk ? JCS_CMYK : JCS_RGB;
+}
+
+JpegRows::~JpegRows() = default;
+
+int JpegRows::width() const {
+    return static_cast<int>(state_->info.image_width);
+}
+
+int JpegRows::height() const {
+    return static_cast<int>(state_->info.image_height);
+}
+
+void JpegRows::readRow(std::span<std::uint8_t> rgb) {
+    State& s = *state_;
+    if (!s.started) {
+        s.started = true;
+        s.decoding = s.guarded([&] { jpeg_start_decompress(&s.info); });
+        s.row.resize(static_cast<std::size_t>(width()) * (s.cmyk ? 4 : 3));
+    }
+    JSAMPROW row = s.row.data();
+    if (s.decoding && s.info.output_scanline < s.info.output_height &&
+        !s.guarded([&] { jpeg_read_scanlines(&s.info, &row, 1); })) {
+        s.decoding = false;
+    }
+    if (!s.decoding) {
+        if (s.warning.empty()) {
+            s.warning = s.errors.message.data();
+        }
+        std::fill(rgb.begin(), rgb.end(), std::uint8_t{128});
+        return;
+    }
+    if (s.warning.empty() && s.errors.pub.num_warnings > 0) {
+        s.warning = s.errors.firstWarning;
+    }
+    if (!s.cmyk) {
+        std::copy_n(s.row.begin(), rgb.size(), rgb.begin());
+        return;
+    }
+    // Ink to light. Adobe's files, nearly all there are, keep the values inverted (255: no ink).
+    const bool inverted = s.info.saw_Adobe_marker != 0;
+    for (std::size_t x = 0; 3 * x < rgb.size(); ++x) {
+        const std::uint8_t* ink = &s.row[4 * x];
+        const int k = inverted ? ink[3] : 255 - ink[3];
+        for (std::size_t c = 0; c < 3; ++c) {
+            const int light = inverted ? ink[c] : 255 - ink[c];
+            rgb[3 * x + c] = static_cast<std::uint8_t>((light * k + 127) / 255);
+        }
+    }
+}
+
+const std::string& JpegRows::warning() const {
+    return state_->warning;
+}
+
+}  // namespace pelloran

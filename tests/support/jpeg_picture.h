@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace pelloran::test {
+
+// Fills row y of a picture: 3 * width bytes of 8-bit R, G, B.
+using RowPainter = std::function<void(int y, std::span<std::uint8_t> rgb)>;
+
+// How the picture is stored: YCbCr (what cameras write), grey, or CMYK with Adobe's inverted
+// values (what print work writes), each converted from the painted R, G, B.
+enum class JpegColours { Rgb, Grey, AdobeCmyk };
+
+// Writes a baseline JPEG of width x height, quality 90, with libjpeg, one row at a time, so
+// that pictures of any size are made with a few rows in memory. Throws std::runtime_error.
+void writeJpeg(const std::filesystem::path& file, int width, int height, const RowPainter& paint,
+               JpegColours colours = JpegColours::Rgb);
+
+// A photograph-like picture: smooth gradients with edges and fine detail at every scale.
+void paintPhoto(int width, int y, std::span<std::uint8_t> rgb);
+
+// The whole picture decoded at once by libjpeg, plainly (full size, RGB): what any decoder of
+// the format gives, to compare with.
+struct DecodedJpeg {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+DecodedJpeg decodeWholeJpeg(const std::filesystem::path& file);
+
+}  // namespace pelloran::test
