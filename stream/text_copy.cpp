@@ -6,12 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string_view>
 
 #include "stream/record_file.h"
 #include "textio/file_replacement.h"
+#include "textio/page_buffer.h"
 #include "textio/unique_fd.h"
 #include "textio/utf8_checker.h"
 #include "textio/write_all.h"
@@ -25,12 +25,12 @@ static_assert(kLineEnd == "\n");
 // Calls `use(piece, offset)` with successive pieces of the first `length` bytes of `fd`.
 template <typename Use>
 void readPieces(const textio::UniqueFd& fd, off_t length, const std::string& path, Use&& use) {
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kTextCopyPiece);
+    const textio::PageBuffer buffer(kTextCopyPiece);
     off_t at = 0;
     while (at < length) {
         const auto want =
             static_cast<std::size_t>(std::min<off_t>(length - at, off_t{kTextCopyPiece}));
-        const ssize_t n = ::pread(fd.get(), buffer.get(), want, at);
+        const ssize_t n = ::pread(fd.get(), buffer.data(), want, at);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -40,7 +40,7 @@ void readPieces(const textio::UniqueFd& fd, off_t length, const std::string& pat
         if (n == 0) {
             return;  // cut short from outside meanwhile: copy what is there
         }
-        use(std::string_view(buffer.get(), static_cast<std::size_t>(n)), at);
+        use(std::string_view(buffer.data(), static_cast<std::size_t>(n)), at);
         at += n;
     }
 }
@@ -116,10 +116,35 @@ class LineEnds {
     bool lineOpen_ = false;
 };
 
-[[noreturn]] void notUtf8(const std::string& recordPath, const char* what, std::size_t line) {
-    throw std::runtime_error(recordPath + " " + what + " (line " + std::to_string(line) +
-                             "); the text copy was not made");
-}
+// Checks the record file's pieces as UTF-8; a failure names the line.
+class Utf8Check {
+  public:
+    Utf8Check(const textio::UniqueFd& record, const std::string& path)
+        : record_(record), path_(path) {}
+
+    void feed(std::string_view piece) {
+        if (!checker_.feed(piece)) {
+            fail("is not UTF-8 text");
+        }
+    }
+    void finish() {
+        if (!checker_.complete()) {
+            fail("ends inside a UTF-8 character");
+        }
+    }
+
+  private:
+    [[noreturn]] void fail(const char* what) {
+        const std::size_t line =
+            lineAt(record_, static_cast<off_t>(checker_.characterStart()), path_);
+        throw std::runtime_error(path_ + " " + what + " (line " + std::to_string(line) +
+                                 "); the text copy was not made");
+    }
+
+    const textio::UniqueFd& record_;
+    const std::string& path_;
+    textio::Utf8Checker checker_;
+};
 
 }  // namespace
 
@@ -138,18 +163,26 @@ void makeTextCopy(const std::string& recordPath, const std::string& copyPath) {
     static_cast<void>(::posix_fadvise(record.get(), 0, length, POSIX_FADV_SEQUENTIAL));
 
     textio::FileReplacement copy(copyPath, "the text copy");
+    // Written into, the earlier copy is gone at the first write: so the whole record file is read
+    // and checked first, and only a failing write can still cost it. Written beside, a failure
+    // leaves it anyway, and one pass does both.
+    const bool checkFirst = copy.writesInPlace();
+    if (checkFirst) {
+        Utf8Check check(record, recordPath);
+        readPieces(record, length, recordPath,
+                   [&](std::string_view piece, off_t) { check.feed(piece); });
+        check.finish();
+    }
     LineEnds lineEnds(copy, record.get());
-    textio::Utf8Checker checker;
+    Utf8Check check(record, recordPath);
     readPieces(record, length, recordPath, [&](std::string_view piece, off_t at) {
-        if (!checker.feed(piece)) {
-            notUtf8(recordPath, "is not UTF-8 text",
-                    lineAt(record, static_cast<off_t>(checker.characterStart()), recordPath));
+        if (!checkFirst) {
+            check.feed(piece);
         }
         lineEnds.write(piece, at);
     });
-    if (!checker.complete()) {
-        notUtf8(recordPath, "ends inside a UTF-8 character",
-                lineAt(record, static_cast<off_t>(checker.characterStart()), recordPath));
+    if (!checkFirst) {
+        check.finish();
     }
     lineEnds.finish();
     copy.commit();
