@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "stream/torn_record.h"
+#include "textio/page_buffer.h"
 #include "textio/write_all.h"
 
 namespace pelloran {
@@ -43,6 +46,36 @@ RecordFile::RecordFile(std::string_view base)
     if (!fd_) {
         textio::throwSystemError("cannot open the record file", path_);
     }
+}
+
+std::size_t RecordFile::cutTornRecord() {
+    // Opened for appending only, as a file the user may not read must still be appended to; read
+    // apart, and left alone when it cannot be.
+    const textio::UniqueFd reader(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!reader || ::fstat(fd_.get(), &st) != 0 || st.st_size <= 0) {
+        return 0;
+    }
+    const off_t size = st.st_size;
+    const off_t from = std::max<off_t>(0, size - static_cast<off_t>(kTornRecordWindow));
+    const textio::PageBuffer buffer(static_cast<std::size_t>(size - from));
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n = ::pread(reader.get(), buffer.data() + got, buffer.size() - got,
+                                  from + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return 0;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    const std::size_t torn = tornRecordLength(std::string_view(buffer.data(), got), from == 0);
+    if (torn > 0 && ::ftruncate(fd_.get(), size - static_cast<off_t>(torn)) != 0) {
+        textio::throwSystemError("cannot cut the record cut short off the record file", path_);
+    }
+    return torn;
 }
 
 void RecordFile::append(std::string_view record) {

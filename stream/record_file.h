@@ -41,6 +41,15 @@ class RecordFile {
     // Opens pathFor(base). Throws std::system_error.
     explicit RecordFile(std::string_view base);
 
+    const std::string& path() const { return path_; }
+
+    // When the file ends in the start of a record cut short right after a whole record (a run
+    // killed while writing it), cuts that start off, so that the next record follows a whole one.
+    // Returns how many bytes were cut: 0 also when the file ends whole, does not end in records,
+    // or cannot be read. Reads only the file's end. Hold lock(). Throws std::system_error when
+    // the cut fails.
+    std::size_t cutTornRecord();
+
     // Appends `record` (hold lock()). A write that fails part-way is cut back off again, so a
     // failure leaves no piece of the record in the file. Throws std::system_error.
     void append(std::string_view record);
