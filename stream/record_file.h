@@ -34,8 +34,9 @@ class RecordFile {
     // and two empty lines.
     static void format(std::string& out, const MessageFields& fields, std::string_view classLine);
 
-    // The bytes of an open record file up to the end of its last whole record, read under
-    // lock(). Throws std::system_error.
+    // The bytes of an open record file up to the end of its last whole record (without a record
+    // that a killed run left cut short at its end: see cutTornRecord), read under lock(). Throws
+    // std::system_error.
     static off_t wholeRecordsLength(int fd, const std::string& path);
 
     // Opens pathFor(base). Throws std::system_error.
@@ -58,6 +59,10 @@ class RecordFile {
     void close();
 
   private:
+    // How many bytes at the end of the `size` bytes of the file open for reading as `fd` are a
+    // record cut short after a whole one (tornRecordLength); 0 when it cannot be read.
+    static std::size_t tornEnd(int fd, off_t size);
+
     std::string path_;
     textio::UniqueFd fd_;
 };
