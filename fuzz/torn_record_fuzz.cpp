@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Records as the handler writes them after what the input holds; the last cut short.
     pelloran::MessageFields first;
-    const std::string user = lineText(input, 0, 1 + h % 15);
+    const std::string user = "u" + lineText(input, 0, h % 15);  // screen names are never empty
     const std::string text = lineText(input, 16, (h >> 8) % 200) + "\"";
     first.user = user;
     first.text = text;
