@@ -73,7 +73,6 @@ std::optional<bool> MyListener::on_data(std::string_view raw) {
     return answer;
 }
 
-// Step by step; `changes` collects what is to be shown as far as the message got.
 // Each listener serves one Run, so this is a Run's first record for the file: a file that a
 // killed run left ending inside a record is mended before anything follows that piece.
 void MyListener::mendOnFirstOpen(RecordFile& file) {
@@ -84,7 +83,7 @@ void MyListener::mendOnFirstOpen(RecordFile& file) {
         const std::string report =
             "the record file " + file.path() +
             " ended inside a record, left by a run that was stopped: " + std::to_string(cut) +
-            " bytes cut off, back to its last " + "whole record";
+            " bytes cut off, back to its last whole record";
         textio::reportFailure(report);
         if (mended_) {
             mended_(report);
@@ -92,6 +91,7 @@ void MyListener::mendOnFirstOpen(RecordFile& file) {
     }
 }
 
+// Step by step; `changes` collects what is to be shown as far as the message got.
 void MyListener::handle(std::string_view raw, WindowChanges& changes) {
     const MessageFields fields = cutMessage(raw);
 

@@ -81,7 +81,7 @@ std::size_t RecordFile::cutTornRecord() {
     }
     const std::size_t torn = tornEnd(reader.get(), st.st_size);
     if (torn > 0 && ::ftruncate(fd_.get(), st.st_size - static_cast<off_t>(torn)) != 0) {
-        textio::throwSystemError("cannot cut the record cut short off the record file", path_);
+        textio::throwSystemError("cannot cut the unfinished record off the record file", path_);
     }
     return torn;
 }
