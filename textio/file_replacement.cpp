@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -178,6 +179,37 @@ void FileReplacement::writeCopyOf(std::string_view bytes, int fd, off_t offset) 
         }
     }
     write(bytes.substr(done));
+}
+
+bool FileReplacement::appendCopyOf(int fd, off_t length, const std::atomic<bool>& stop) {
+    // In slices, so that a stop is heard soon.
+    constexpr std::size_t kSlice = std::size_t{64} << 20;
+    off_t from = 0;
+    while (from < length && !stop) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(length - from, off_t{kSlice}));
+        const ssize_t n = ::copy_file_range(fd, &from, fd_.get(), nullptr, want, 0);
+        if (n > 0) {
+            continue;  // `from` has moved on
+        }
+        if (n == 0) {
+            return true;  // the file ends sooner: cut short from outside meanwhile
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+            errno == EBADF) {
+            return false;
+        }
+        throwSystemError("cannot write " + what_, path_);
+    }
+    return true;
+}
+
+void FileReplacement::restart() {
+    if (::ftruncate(fd_.get(), 0) != 0 || ::lseek(fd_.get(), 0, SEEK_SET) != 0) {
+        throwSystemError("cannot write " + what_, path_);
+    }
 }
 
 void FileReplacement::commit() {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,15 @@ class FileReplacement {
     // where it can, without their passing through this process (as cp does), and they are
     // written as they are where it cannot. Throws as write does.
     void writeCopyOf(std::string_view bytes, int fd, off_t offset);
+
+    // Appends the first `length` bytes `fd` holds (fewer if it ends sooner), copied by the system
+    // alone, without their passing through this process; stops early once `stop` is true. False,
+    // having appended some or none of them, when the system cannot copy between the two files.
+    // Throws as write does.
+    bool appendCopyOf(int fd, off_t length, const std::atomic<bool>& stop);
+
+    // Empties the new version, to be written again from its start. Written beside only.
+    void restart();
 
     // Closes the new version and puts it in the file's place. Throws std::system_error.
     void commit();

@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt, "line 3"},
         CopyCase{"ManyPieces", manyRecords(), manyRecords()},
         CopyCase{"ManyPiecesOfCrLf", manyRecords("\r\n"), manyRecords()},
+        // Found after the system has copied much of the file: the copy is written afresh.
+        CopyCase{"CrInALaterPiece", manyRecords() + "last\r\n", manyRecords() + "last\n"},
         CopyCase{"NotUtf8NamesTheLine",
                  "one\r\ntwo\rthr\xE9"
                  "e\nfour\n",
