@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 // The text copy on any record file: the record file's lines, in order and unchanged, each ending
-// with LF, when the file is UTF-8 text; otherwise a failure that leaves the earlier copy as it
-// was. Either way nothing else is left beside the copy.
+// with LF, up to a record cut short at its end, when that is UTF-8 text; otherwise a failure that
+// leaves the earlier copy as it was. Either way nothing else is left beside the copy.
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "fuzz_support.h"
 #include "reference_utf8.h"
 #include "stream/text_copy.h"
+#include "stream/torn_record.h"
 
 namespace {
 
@@ -50,10 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             padding[at] = '\n';
         }
     }
-    record.assign(padding + std::string(input));
+    const std::string content = padding + std::string(input);
+    record.assign(content);
+    // A record cut short at the end, after a whole one, stays out of the copy: which one that is,
+    // torn_record_fuzz checks. It lies in the input, as records have no line of the padding.
+    const std::size_t window = std::min(content.size(), pelloran::kTornRecordWindow);
+    const std::size_t torn = pelloran::tornRecordLength(
+        std::string_view(content).substr(content.size() - window), window == content.size());
+    fuzz::require(torn <= input.size(), "a record cut short lies after the padding");
+    const std::string_view kept = input.substr(0, input.size() - torn);
     // The padding is plain lines, so the yardstick reads only the input after it.
-    std::string expected = padding + plainCopy(input);
-    if (input.empty() && !padding.empty() && padding.back() != '\n') {
+    std::string expected = padding + plainCopy(kept);
+    if (kept.empty() && !padding.empty() && padding.back() != '\n') {
         expected += '\n';
     }
 
@@ -70,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // A record file that holds nothing (no record reached it) is not copied either.
-    const bool copies = fuzz::referenceFirstInvalid(input) == std::string_view::npos &&
-                        !(padding.empty() && input.empty());
+    const bool copies = fuzz::referenceFirstInvalid(kept) == std::string_view::npos &&
+                        !(padding.empty() && kept.empty());
     try {
         pelloran::makeTextCopy(record.path(), copy.string());
         fuzz::require(copies, "only a UTF-8 record file that holds something is copied");

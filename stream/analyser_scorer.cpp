@@ -11,6 +11,7 @@ MyListener::Scorer MyListener::analyserScorer() {
     return [](std::string_view text) { return sentiment::Analyser::shared().polarity(text); };
 }
 
-MyListener::MyListener() : MyListener(analyserScorer(), guiWindowSink(), showRecordFailure) {}
+MyListener::MyListener()
+    : MyListener(analyserScorer(), guiWindowSink(), showRecordFailure, showRecordFileMended) {}
 
 }  // namespace pelloran

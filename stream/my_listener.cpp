@@ -35,8 +35,11 @@ const ClassInfo& classify(double polarity) {
 
 }  // namespace
 
-MyListener::MyListener(Scorer scorer, WindowSink sink, FailureSink failures)
-    : scorer_(std::move(scorer)), sink_(std::move(sink)), failures_(std::move(failures)) {}
+MyListener::MyListener(Scorer scorer, WindowSink sink, FailureSink failures, FailureSink mended)
+    : scorer_(std::move(scorer))
+    , sink_(std::move(sink))
+    , failures_(std::move(failures))
+    , mended_(std::move(mended)) {}
 
 std::optional<bool> MyListener::on_data(std::string_view raw) {
     std::lock_guard lock(RecordFile::lock());
@@ -70,8 +73,26 @@ std::optional<bool> MyListener::on_data(std::string_view raw) {
     return answer;
 }
 
+// Each listener serves one Run, so this is a Run's first record for the file: a file that a
+// killed run left ending inside a record is mended before anything follows that piece.
+void MyListener::mendOnFirstOpen(RecordFile& file) {
+    if (!opened_.insert(file.path()).second) {
+        return;
+    }
+    if (const std::size_t cut = file.cutTornRecord(); cut > 0) {
+        const std::string report =
+            "the record file " + file.path() +
+            " ended inside a record, left by a run that was stopped: " + std::to_string(cut) +
+            " bytes cut off, back to its last whole record";
+        textio::reportFailure(report);
+        if (mended_) {
+            mended_(report);
+        }
+    }
+}
+
 // Step by step; `changes` collects what is to be shown as far as the message got.
-void MyListener::handle(std::string_view raw, WindowChanges& changes) const {
+void MyListener::handle(std::string_view raw, WindowChanges& changes) {
     const MessageFields fields = cutMessage(raw);
 
     const std::optional<std::string> base = filename.get();
@@ -79,6 +100,7 @@ void MyListener::handle(std::string_view raw, WindowChanges& changes) const {
         throw std::runtime_error("no destination has been chosen");
     }
     RecordFile file(*base);
+    mendOnFirstOpen(file);
 
     const ClassInfo& sentiment = classify(scorer_(fields.text));
     changes.counted = sentiment.sentiment;

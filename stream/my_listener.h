@@ -3,9 +3,11 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "stream/record_file.h"
 #include "stream/window_changes.h"
 #include "twitter/stream.h"
 
@@ -21,24 +23,30 @@ class MyListener : public twitter::StreamListener {
     using FailureSink = std::function<void(std::string report)>;
 
     MyListener();  // scores with the process's analyser and shows on the GUI thread
-    MyListener(Scorer scorer, WindowSink sink, FailureSink failures = {});
+    // `mended` takes the report of a record file cut back to its last whole record.
+    MyListener(Scorer scorer, WindowSink sink, FailureSink failures = {}, FailureSink mended = {});
 
     // Answers true once the message is stored; on any failure writes "Error on_data: <why>" and
     // answers nothing. Either way the sink gets the message's window changes. A failure from the
     // record file on (not a message without the fields, such as a notice) also goes to the
-    // failure sink, once for a run of messages that fail alike.
+    // failure sink, once for a run of messages that fail alike. The first time it opens a record
+    // file, it cuts off a record that a killed run left cut short at its end, and reports that
+    // (standard error and the mended sink).
     std::optional<bool> on_data(std::string_view raw) override;
 
     // The process's analyser, as a scorer.
     static Scorer analyserScorer();
 
   private:
-    void handle(std::string_view raw, WindowChanges& changes) const;
+    void handle(std::string_view raw, WindowChanges& changes);
+    void mendOnFirstOpen(RecordFile& file);
 
     Scorer scorer_;
     WindowSink sink_;
     FailureSink failures_;
-    std::string lastFailure_;  // told to the failure sink, until a message is stored again
+    FailureSink mended_;
+    std::string lastFailure_;       // told to the failure sink, until a message is stored again
+    std::set<std::string> opened_;  // the record files this listener has opened
 };
 
 }  // namespace pelloran

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "stream/torn_record.h"
+#include "textio/page_buffer.h"
 #include "textio/write_all.h"
 
 namespace pelloran {
@@ -28,13 +31,36 @@ void RecordFile::format(std::string& out, const MessageFields& fields, std::stri
 }
 
 off_t RecordFile::wholeRecordsLength(int fd, const std::string& path) {
-    // Every record is appended whole under the lock, so the length seen under it ends on one.
+    // Every record is appended whole under the lock, so the length seen under it ends on one,
+    // unless a killed run left one cut short at the end that no record of this process has
+    // followed yet.
     std::lock_guard guard(lock());
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         textio::throwSystemError("cannot read the record file", path);
     }
-    return st.st_size;
+    return st.st_size - static_cast<off_t>(tornEnd(fd, st.st_size));
+}
+
+std::size_t RecordFile::tornEnd(int fd, off_t size) {
+    if (size <= 0) {
+        return 0;
+    }
+    const off_t from = std::max<off_t>(0, size - static_cast<off_t>(kTornRecordWindow));
+    const textio::PageBuffer buffer(static_cast<std::size_t>(size - from));
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n =
+            ::pread(fd, buffer.data() + got, buffer.size() - got, from + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return 0;  // cannot be judged: taken as it is
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return tornRecordLength(std::string_view(buffer.data(), got), from == 0);
 }
 
 RecordFile::RecordFile(std::string_view base)
@@ -43,6 +69,21 @@ RecordFile::RecordFile(std::string_view base)
     if (!fd_) {
         textio::throwSystemError("cannot open the record file", path_);
     }
+}
+
+std::size_t RecordFile::cutTornRecord() {
+    // Opened for appending only, as a file the user may not read must still be appended to; read
+    // apart, and left alone when it cannot be.
+    const textio::UniqueFd reader(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!reader || ::fstat(fd_.get(), &st) != 0) {
+        return 0;
+    }
+    const std::size_t torn = tornEnd(reader.get(), st.st_size);
+    if (torn > 0 && ::ftruncate(fd_.get(), st.st_size - static_cast<off_t>(torn)) != 0) {
+        textio::throwSystemError("cannot cut the unfinished record off the record file", path_);
+    }
+    return torn;
 }
 
 void RecordFile::append(std::string_view record) {

@@ -34,12 +34,22 @@ class RecordFile {
     // and two empty lines.
     static void format(std::string& out, const MessageFields& fields, std::string_view classLine);
 
-    // The bytes of an open record file up to the end of its last whole record, read under
-    // lock(). Throws std::system_error.
+    // The bytes of an open record file up to the end of its last whole record (without a record
+    // that a killed run left cut short at its end: see cutTornRecord), read under lock(). Throws
+    // std::system_error.
     static off_t wholeRecordsLength(int fd, const std::string& path);
 
     // Opens pathFor(base). Throws std::system_error.
     explicit RecordFile(std::string_view base);
+
+    const std::string& path() const { return path_; }
+
+    // When the file ends in the start of a record cut short right after a whole record (a run
+    // killed while writing it), cuts that start off, so that the next record follows a whole one.
+    // Returns how many bytes were cut: 0 also when the file ends whole, does not end in records,
+    // or cannot be read. Reads only the file's end. Hold lock(). Throws std::system_error when
+    // the cut fails.
+    std::size_t cutTornRecord();
 
     // Appends `record` (hold lock()). A write that fails part-way is cut back off again, so a
     // failure leaves no piece of the record in the file. Throws std::system_error.
@@ -49,6 +59,10 @@ class RecordFile {
     void close();
 
   private:
+    // How many bytes at the end of the `size` bytes of the file open for reading as `fd` are a
+    // record cut short after a whole one (tornRecordLength); 0 when it cannot be read.
+    static std::size_t tornEnd(int fd, off_t size);
+
     std::string path_;
     textio::UniqueFd fd_;
 };

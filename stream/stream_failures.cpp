@@ -15,6 +15,11 @@ void showRecordFailure(std::string report) {
     boxes->post(std::move(report));
 }
 
+void showRecordFileMended(std::string report) {
+    static const FailureBoxes* const boxes = new FailureBoxes(kStreamTitle);
+    boxes->post(std::move(report));
+}
+
 void showStreamGaveUp(std::string report) {
     static const FailureBoxes* const boxes = new FailureBoxes(kStreamTitle);
     boxes->post(std::move(report));

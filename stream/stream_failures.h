@@ -12,6 +12,9 @@ namespace pelloran {
 // A message that could not be stored (the record file cannot be opened or written).
 void showRecordFailure(std::string report);
 
+// A record file that a killed run had left ending inside a record, cut back to its last whole one.
+void showRecordFileMended(std::string report);
+
 // A stream that has given up for good.
 void showStreamGaveUp(std::string report);
 

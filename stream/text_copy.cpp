@@ -4,14 +4,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
+#include <exception>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
+#include <type_traits>
 
 #include "stream/record_file.h"
 #include "textio/file_replacement.h"
+#include "textio/page_buffer.h"
 #include "textio/unique_fd.h"
 #include "textio/utf8_checker.h"
 #include "textio/write_all.h"
@@ -22,15 +26,16 @@ namespace {
 // The record file's lines end in LF, CR LF or CR; the copy's in LF alone, so only a CR changes.
 static_assert(kLineEnd == "\n");
 
-// Calls `use(piece, offset)` with successive pieces of the first `length` bytes of `fd`.
+// Calls `use(piece, offset)` with successive pieces of the first `length` bytes of `fd`, until it
+// returns false if it returns a bool.
 template <typename Use>
 void readPieces(const textio::UniqueFd& fd, off_t length, const std::string& path, Use&& use) {
-    const auto buffer = std::make_unique_for_overwrite<char[]>(kTextCopyPiece);
+    const textio::PageBuffer buffer(kTextCopyPiece);
     off_t at = 0;
     while (at < length) {
         const auto want =
             static_cast<std::size_t>(std::min<off_t>(length - at, off_t{kTextCopyPiece}));
-        const ssize_t n = ::pread(fd.get(), buffer.get(), want, at);
+        const ssize_t n = ::pread(fd.get(), buffer.data(), want, at);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -40,7 +45,14 @@ void readPieces(const textio::UniqueFd& fd, off_t length, const std::string& pat
         if (n == 0) {
             return;  // cut short from outside meanwhile: copy what is there
         }
-        use(std::string_view(buffer.get(), static_cast<std::size_t>(n)), at);
+        const std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
+        if constexpr (std::is_same_v<decltype(use(piece, at)), bool>) {
+            if (!use(piece, at)) {
+                return;
+            }
+        } else {
+            use(piece, at);
+        }
         at += n;
     }
 }
@@ -116,9 +128,90 @@ class LineEnds {
     bool lineOpen_ = false;
 };
 
-[[noreturn]] void notUtf8(const std::string& recordPath, const char* what, std::size_t line) {
-    throw std::runtime_error(recordPath + " " + what + " (line " + std::to_string(line) +
-                             "); the text copy was not made");
+// Checks the record file's pieces as UTF-8; a failure names the line.
+class Utf8Check {
+  public:
+    Utf8Check(const textio::UniqueFd& record, const std::string& path)
+        : record_(record), path_(path) {}
+
+    void feed(std::string_view piece) {
+        if (!checker_.feed(piece)) {
+            fail("is not UTF-8 text");
+        }
+    }
+    void finish() {
+        if (!checker_.complete()) {
+            fail("ends inside a UTF-8 character");
+        }
+    }
+
+  private:
+    [[noreturn]] void fail(const char* what) {
+        const std::size_t line =
+            lineAt(record_, static_cast<off_t>(checker_.characterStart()), path_);
+        throw std::runtime_error(path_ + " " + what + " (line " + std::to_string(line) +
+                                 "); the text copy was not made");
+    }
+
+    const textio::UniqueFd& record_;
+    const std::string& path_;
+    textio::Utf8Checker checker_;
+};
+
+// Lets the system copy the whole record file into `copy` (written beside its place, so nothing
+// shows until it is committed) while this thread reads and checks it, so that the copy takes
+// little longer than cp. True when what the system copied is the text copy: UTF-8 with no CR, so
+// every line already ends in LF (the last one gets its LF here). False when it is not (a CR, or
+// files the system cannot copy between), leaving `copy` to be written afresh. Throws at a failure
+// of either: the check's first.
+bool copyWhileChecking(const textio::UniqueFd& record, off_t length, const std::string& path,
+                       textio::FileReplacement& copy) {
+    std::atomic<bool> stop{false};
+    bool copied = false;
+    std::exception_ptr copyFailure;
+    std::thread copier([&] {
+        try {
+            copied = copy.appendCopyOf(record.get(), length, stop);
+        } catch (...) {
+            copyFailure = std::current_exception();
+        }
+    });
+    bool plain = true;
+    char last = '\n';
+    try {
+        Utf8Check check(record, path);
+        readPieces(record, length, path, [&](std::string_view piece, off_t) {
+            check.feed(piece);
+            if (std::memchr(piece.data(), '\r', piece.size()) != nullptr) {
+                plain = false;
+                return false;
+            }
+            last = piece.back();
+            return true;
+        });
+        if (plain) {
+            check.finish();
+        }
+    } catch (...) {
+        stop = true;
+        copier.join();
+        throw;
+    }
+    stop = !plain;
+    copier.join();
+    if (!plain) {
+        return false;
+    }
+    if (copyFailure) {
+        std::rethrow_exception(copyFailure);
+    }
+    if (!copied) {
+        return false;
+    }
+    if (last != '\n') {
+        copy.write(kLineEnd);
+    }
+    return true;
 }
 
 }  // namespace
@@ -138,18 +231,33 @@ void makeTextCopy(const std::string& recordPath, const std::string& copyPath) {
     static_cast<void>(::posix_fadvise(record.get(), 0, length, POSIX_FADV_SEQUENTIAL));
 
     textio::FileReplacement copy(copyPath, "the text copy");
+    if (!copy.writesInPlace()) {
+        if (copyWhileChecking(record, length, recordPath, copy)) {
+            copy.commit();
+            return;
+        }
+        copy.restart();
+    }
+    // Written into, the earlier copy is gone at the first write: so the whole record file is read
+    // and checked first, and only a failing write can still cost it. Written beside, a failure
+    // leaves it anyway, and one pass does both.
+    const bool checkFirst = copy.writesInPlace();
+    if (checkFirst) {
+        Utf8Check check(record, recordPath);
+        readPieces(record, length, recordPath,
+                   [&](std::string_view piece, off_t) { check.feed(piece); });
+        check.finish();
+    }
     LineEnds lineEnds(copy, record.get());
-    textio::Utf8Checker checker;
+    Utf8Check check(record, recordPath);
     readPieces(record, length, recordPath, [&](std::string_view piece, off_t at) {
-        if (!checker.feed(piece)) {
-            notUtf8(recordPath, "is not UTF-8 text",
-                    lineAt(record, static_cast<off_t>(checker.characterStart()), recordPath));
+        if (!checkFirst) {
+            check.feed(piece);
         }
         lineEnds.write(piece, at);
     });
-    if (!checker.complete()) {
-        notUtf8(recordPath, "ends inside a UTF-8 character",
-                lineAt(record, static_cast<off_t>(checker.characterStart()), recordPath));
+    if (!checkFirst) {
+        check.finish();
     }
     lineEnds.finish();
     copy.commit();

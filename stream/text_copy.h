@@ -12,11 +12,16 @@ inline constexpr const char* kTextCopySuffix = ".txt";
 inline constexpr std::size_t kTextCopyPiece = std::size_t{1} << 20;
 
 // Copies the record file's lines, in order and unchanged, to `copyPath`, each ending with the
-// platform's line end whatever it ended with before (CR LF, LF or CR). The copy is written beside
-// `copyPath` and takes its place only once it is whole, so an earlier file of that name stays as
-// it was until then, and for good when the copy fails. The record file is read as UTF-8. Throws
-// when the record file cannot be opened or read, holds no record, holds bytes that are not UTF-8,
-// or the copy cannot be written.
+// platform's line end whatever it ended with before (CR LF, LF or CR); a record that a killed run
+// left cut short at its end (RecordFile::wholeRecordsLength) is left out. Where the copy can take
+// the place of an earlier file of that name keeping all it had (textio::FileReplacement), it is
+// written beside it and renamed over it once whole, so the earlier file stays as it was until
+// then, and for good when the copy fails (the system copies the record file into it meanwhile, on a
+// thread of its own, as cp would, while the record file is checked); otherwise it is written into
+// that file, and only after the whole record file has been read and checked. A file the user may
+// not write is refused and left alone. The record file is read as UTF-8. Throws when the record
+// file cannot be opened or read, holds no record, holds bytes that are not UTF-8, or the copy
+// cannot be written.
 void makeTextCopy(const std::string& recordPath, const std::string& copyPath);
 
 }  // namespace pelloran

@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -16,15 +18,38 @@
 namespace textio {
 namespace {
 
+// At most this much of the file's own name goes into the name written beside it, so that the
+// latter stays well within the system's limit however long the former is.
+constexpr std::size_t kNameKept = 40;
+
 // A hidden name beside `target` that no other replacement in this process uses.
 std::string besideName(const std::string& target, unsigned attempt) {
     static std::atomic<unsigned long> count{0};
     const std::filesystem::path path(target);
+    std::string kept = path.filename().string();
+    if (kept.size() > kNameKept) {
+        std::size_t cut = kNameKept;
+        while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) {
+            --cut;  // not inside a UTF-8 character
+        }
+        kept.resize(cut);
+    }
     std::string name(".");
-    name.append(path.filename().string()).append(".").append(std::to_string(::getpid()));
+    name.append(kept).append(".").append(std::to_string(::getpid()));
     name.append("-").append(std::to_string(++count)).append("-").append(std::to_string(attempt));
     name.append(".part");
     return (path.parent_path() / name).string();
+}
+
+// Whether a new file in its place could be all that `old` is to others: the user's own, under
+// this one name, with nothing beyond its owner, group and mode (extended attributes hold ACLs and
+// security labels, which a new file would not have).
+bool replaceable(const struct stat& old, int fd) {
+    if (old.st_nlink != 1 || old.st_uid != ::geteuid()) {
+        return false;
+    }
+    const ssize_t names = ::flistxattr(fd, nullptr, 0);
+    return names == 0 || (names < 0 && errno == ENOTSUP);
 }
 
 }  // namespace
@@ -40,45 +65,104 @@ FileReplacement::FileReplacement(const std::string& path, std::string what)
             target_ = resolved.string();
         }
     }
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
+    if (::stat(target_.c_str(), &st) != 0) {
+        fd_ = openBeside(nullptr);
+        if (fd_) {
+            return;
+        }
+        fd_ = UniqueFd(::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd_) {
+            created_ = true;
+            return;
+        }
+        if (errno != EEXIST || ::stat(target_.c_str(), &st) != 0) {
+            throwSystemError(cannotCreate, path_);
+        }
+    }
+    if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         throwSystemError(cannotCreate, path_);
     }
-    if (exists && !S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         fd_ = UniqueFd(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (!fd_) {
             throwSystemError(cannotCreate, path_);
         }
         return;
     }
-    // In the same folder, so that the rename is one step on one file system.
-    for (unsigned attempt = 0; !fd_; ++attempt) {
-        temporary_ = besideName(target_, attempt);
-        fd_ = UniqueFd(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              exists ? 0600 : 0666));
-        if (!fd_ && (errno != EEXIST || attempt == 100)) {
-            temporary_.clear();
-            throwSystemError(cannotCreate, path_);
-        }
+    // Opening it for writing asks the system itself whether the user may write it (permissions,
+    // ACLs, a read-only mount, an immutable file), and changes nothing.
+    UniqueFd existing(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!existing || ::fstat(existing.get(), &st) != 0) {
+        throwSystemError(cannotCreate, path_);
     }
-    // The earlier version's permissions stay with the name.
-    if (exists) {
-        [[maybe_unused]] const int kept = ::fchmod(fd_.get(), st.st_mode & 07777);
+    if (replaceable(st, existing.get())) {
+        fd_ = openBeside(&st);
+    }
+    if (!fd_) {
+        fd_ = std::move(existing);
+        toEmpty_ = true;
     }
 }
 
+UniqueFd FileReplacement::openBeside(const struct stat* old) {
+    // In the same folder, so that the rename is one step on one file system.
+    UniqueFd fd;
+    std::string name;
+    for (unsigned attempt = 0; !fd; ++attempt) {
+        name = besideName(target_, attempt);
+        fd = UniqueFd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                             old != nullptr ? 0600 : 0666));
+        if (!fd && (errno != EEXIST || attempt == 100)) {
+            return fd;  // a folder the user may not write, say: written into instead
+        }
+    }
+    if (old != nullptr) {
+        // The group first: changing it may clear the set-group-ID bit. A mode the system does not
+        // give the new file (that bit, for a group the user is not in) leaves the old one in use.
+        struct stat st {};
+        bool keeps = ::fstat(fd.get(), &st) == 0 && st.st_dev == old->st_dev;
+        if (keeps && st.st_gid != old->st_gid) {
+            keeps = ::fchown(fd.get(), static_cast<uid_t>(-1), old->st_gid) == 0;
+        }
+        keeps = keeps && ::fchmod(fd.get(), old->st_mode & 07777) == 0 &&
+                ::fstat(fd.get(), &st) == 0 && (st.st_mode & 07777) == (old->st_mode & 07777);
+        if (!keeps) {
+            ::unlink(name.c_str());
+            return UniqueFd();
+        }
+    }
+    temporary_ = std::move(name);
+    return fd;
+}
+
 FileReplacement::~FileReplacement() {
-    if (!committed_ && !temporary_.empty()) {
+    if (committed_) {
+        return;
+    }
+    if (!temporary_.empty()) {
         ::unlink(temporary_.c_str());
+    } else if (created_) {
+        ::unlink(target_.c_str());  // nothing was there before it
+    }
+}
+
+void FileReplacement::emptyOnce() {
+    if (toEmpty_) {
+        if (::ftruncate(fd_.get(), 0) != 0) {
+            throwSystemError("cannot write " + what_, path_);
+        }
+        toEmpty_ = false;
     }
 }
 
 void FileReplacement::write(std::string_view bytes) {
+    emptyOnce();
     writeAll(fd_.get(), bytes, "cannot write " + what_, path_);
 }
 
 void FileReplacement::writeCopyOf(std::string_view bytes, int fd, off_t offset) {
+    emptyOnce();
     std::size_t done = 0;
     while (kernelCopies_ && done < bytes.size()) {
         off_t from = offset + static_cast<off_t>(done);
@@ -97,7 +181,39 @@ void FileReplacement::writeCopyOf(std::string_view bytes, int fd, off_t offset) 
     write(bytes.substr(done));
 }
 
+bool FileReplacement::appendCopyOf(int fd, off_t length, const std::atomic<bool>& stop) {
+    // In slices, so that a stop is heard soon.
+    constexpr std::size_t kSlice = std::size_t{64} << 20;
+    off_t from = 0;
+    while (from < length && !stop) {
+        const auto want = static_cast<std::size_t>(std::min<off_t>(length - from, off_t{kSlice}));
+        const ssize_t n = ::copy_file_range(fd, &from, fd_.get(), nullptr, want, 0);
+        if (n > 0) {
+            continue;  // `from` has moved on
+        }
+        if (n == 0) {
+            return true;  // the file ends sooner: cut short from outside meanwhile
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+            errno == EBADF) {
+            return false;
+        }
+        throwSystemError("cannot write " + what_, path_);
+    }
+    return true;
+}
+
+void FileReplacement::restart() {
+    if (::ftruncate(fd_.get(), 0) != 0 || ::lseek(fd_.get(), 0, SEEK_SET) != 0) {
+        throwSystemError("cannot write " + what_, path_);
+    }
+}
+
 void FileReplacement::commit() {
+    emptyOnce();
     if (::close(fd_.release()) != 0) {
         throwSystemError("cannot write " + what_, path_);
     }

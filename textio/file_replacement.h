@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -10,21 +12,30 @@
 
 namespace textio {
 
-// A new version of a file, written beside it under a name of its own and put in its place in
-// one step (a rename) once it is whole: until then, and whenever the writing fails, the file
-// keeps what it held before. A link keeps pointing where it did (what it names is replaced);
-// a device or a pipe, which cannot be replaced, is written straight into. Nothing is synced; the
-// rename over the earlier version lets file systems that guard renames (ext4) write the new one
-// back first.
+// A new version of a file. Where it can, it is written beside the file under a short name of its
+// own and put in its place in one step (a rename) once it is whole: until then, and whenever the
+// writing fails, the file keeps what it held before. That is done only when the renamed file keeps
+// everything the old one had: the folder can take the new file, the old one is the user's own, has
+// no second hard link and no extended attributes (an ACL, a label), and the new one can have its
+// group and mode. Otherwise the file is written into (emptied first), as a plain open for writing
+// would: a file the user may not write is refused as that open refuses it, before anything is
+// written anywhere. A link keeps pointing where it did (what it names is replaced); a device or a
+// pipe is written into. Nothing is synced; the rename over the earlier version lets file systems
+// that guard renames (ext4) write the new one back first.
 class FileReplacement {
   public:
     // Throws std::system_error ("cannot create <what> <path>") when it cannot be made, or when
-    // `path` is a directory. `what` names the file in every failure.
+    // `path` is a directory or may not be written. `what` names the file in every failure.
     FileReplacement(const std::string& path, std::string what);
     // Removes the new version unless it was put in place.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Whether the writes go into the file itself, so that a failing write costs what it held:
+    // whoever can check the new version before writing it should do so first. The file is emptied
+    // at the first write (or at commit).
+    bool writesInPlace() const { return temporary_.empty(); }
 
     // Appends to the new version. Throws std::system_error ("cannot write <what> <path>").
     void write(std::string_view bytes);
@@ -34,16 +45,32 @@ class FileReplacement {
     // written as they are where it cannot. Throws as write does.
     void writeCopyOf(std::string_view bytes, int fd, off_t offset);
 
+    // Appends the first `length` bytes `fd` holds (fewer if it ends sooner), copied by the system
+    // alone, without their passing through this process; stops early once `stop` is true. False,
+    // having appended some or none of them, when the system cannot copy between the two files.
+    // Throws as write does.
+    bool appendCopyOf(int fd, off_t length, const std::atomic<bool>& stop);
+
+    // Empties the new version, to be written again from its start. Written beside only.
+    void restart();
+
     // Closes the new version and puts it in the file's place. Throws std::system_error.
     void commit();
 
   private:
+    // Opens a file beside target_ that can take its place keeping what `old` (the earlier
+    // version's status, or none) had; none, leaving nothing behind, where that cannot be.
+    UniqueFd openBeside(const struct stat* old);
+    void emptyOnce();
+
     std::string path_;    // as given, for the failures
     std::string target_;  // what is replaced (a link's target)
     std::string what_;
     std::string temporary_;  // empty: written straight into target_
     UniqueFd fd_;
     bool committed_ = false;
+    bool toEmpty_ = false;      // an earlier version written into, not emptied yet
+    bool created_ = false;      // target_ made by this replacement, written into
     bool kernelCopies_ = true;  // until the system refuses to copy between the two
 };
 

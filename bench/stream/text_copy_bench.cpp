@@ -1,18 +1,25 @@
 // SPDX-License-Identifier: Apache-2.0
-// Stop's text copy of a big record file beside cp(1) of the same file, taking turns in one run.
+// Stop's text copy of a big record file beside cp(1) of the same file and cat(1) of it to
+// /dev/null (reading it alone), taking turns in one run.
 //
 //   stream_text_copy_bench [--megabytes=M] [--rounds=N] [--dir=D]
 //
 // Writes a record file of M MiB (1024 by default) of the handler's six-line records in D (the
 // system's temporary folder by default), then N times (5 by default) copies it with cp and with
-// the text copy, each onto the copy the round before left, as Stop does again and again. One
-// line per copy on standard output: "cp <seconds>" or "text_copy <seconds>". Each copy starts
+// the text copy, each onto the copy the round before left, as Stop does again and again, and
+// reads it with cat; each round the three go in another order. One line per run on standard
+// output: "cp <seconds>", "cat <seconds>" or "text_copy <seconds>"; at the end, for each, a line
+// "<name> median <s> min <s> max <s>", and the copy's medians over cp's and cat's. Each run starts
 // after a sync(2), outside its time.
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -78,21 +85,43 @@ double secondsOf(const std::function<void()>& work) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void runCp(const std::string& from, const std::string& to) {
-    std::vector<std::string> args{"cp", from, to};
+// Runs a program to its end; with `toNull`, its standard output goes to /dev/null.
+void run(std::vector<std::string> args, bool toNull = false) {
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (toNull) {
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) {
-        throw std::runtime_error("cannot start cp");
+    const int started = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) {
+        throw std::runtime_error("cannot start " + args[0]);
     }
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("cp failed");
+        throw std::runtime_error(args[0] + " failed");
     }
+}
+
+void runCp(const std::string& from, const std::string& to) {
+    run({"cp", from, to});
+}
+
+struct Figures {
+    double median, min, max;
+};
+
+Figures figuresOf(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    const std::size_t n = seconds.size();
+    const double median = n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
+    return {median, seconds.front(), seconds.back()};
 }
 
 }  // namespace
@@ -110,26 +139,38 @@ int main(int argc, char** argv) {
     const std::string byCopy = (dir / "tweets.txt").string();
     runCp(record, byCp);  // both start from a copy already there, and a record file in the cache
     pelloran::makeTextCopy(record, byCopy);
-    // Each copy starts with nothing of the others waiting to be written back, so that none pays
+    // Each run starts with nothing of the others waiting to be written back, so that none pays
     // for the dirty pages another left; they take turns at going first.
-    const auto timedCp = [&] {
-        ::sync();
-        std::printf("cp %.4f\n", secondsOf([&] { runCp(record, byCp); }));
+    struct Contender {
+        const char* name;
+        std::function<void()> work;
+        std::vector<double> seconds;
     };
-    const auto timedCopy = [&] {
-        ::sync();
-        std::printf("text_copy %.4f\n", secondsOf([&] { pelloran::makeTextCopy(record, byCopy); }));
-    };
+    std::array<Contender, 3> contenders{
+        Contender{"cp", [&] { runCp(record, byCp); }, {}},
+        Contender{"cat",
+                  [&] {
+                      run({"cat", record}, true);
+                  },
+                  {}},
+        Contender{"text_copy", [&] { pelloran::makeTextCopy(record, byCopy); }, {}}};
     for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            timedCp();
-            timedCopy();
-        } else {
-            timedCopy();
-            timedCp();
+        for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
+            Contender& c = contenders[(static_cast<std::size_t>(round) + turn) % contenders.size()];
+            ::sync();
+            c.seconds.push_back(secondsOf(c.work));
+            std::printf("%s %.4f\n", c.name, c.seconds.back());
         }
         std::fflush(stdout);
     }
+    for (const Contender& c : contenders) {
+        const Figures f = figuresOf(c.seconds);
+        std::printf("%s median %.4f min %.4f max %.4f\n", c.name, f.median, f.min, f.max);
+    }
+    const double copy = figuresOf(contenders[2].seconds).median;
+    std::printf("text_copy/cp %.2f\ntext_copy/cat %.2f\n",
+                copy / figuresOf(contenders[0].seconds).median,
+                copy / figuresOf(contenders[1].seconds).median);
     if (fs::file_size(byCp) != fs::file_size(byCopy)) {
         std::fprintf(stderr, "the copies differ in size\n");
         return 1;

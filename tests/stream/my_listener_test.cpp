@@ -55,7 +55,15 @@ class Listener : public testing::Test {
             [this](std::string report) {
                 std::lock_guard lock(mutex_);
                 told_.push_back(std::move(report));
+            },
+            [this](std::string report) {
+                std::lock_guard lock(mutex_);
+                mended_.push_back(std::move(report));
             });
+    }
+    std::vector<std::string> mended() {
+        std::lock_guard lock(mutex_);
+        return mended_;
     }
     std::vector<std::string> told() {
         std::lock_guard lock(mutex_);
@@ -90,6 +98,7 @@ class Listener : public testing::Test {
     std::mutex mutex_;
     std::vector<WindowChanges> handed_;
     std::vector<std::string> told_;
+    std::vector<std::string> mended_;
     std::size_t shownCount_ = 0;
 };
 
@@ -323,6 +332,126 @@ TEST_F(Listener, WriteCutShortLeavesNoPieceOfTheRecord) {
     EXPECT_EQ(StreamState::now().positive, "Positive : 2");
     EXPECT_EQ(StreamState::now().tweets, "Tweets saved: 1");
 }
+
+// A record file that a killed run left ending inside a record: the first record of the next Run
+// cuts it back to its last whole record, says so once (standard error and the window), and the
+// records before stay.
+struct TornCase {
+    const char* name;
+    std::string before;  // what the file holds before the torn record
+    std::string torn;    // the start of a record that its run did not finish
+};
+
+void PrintTo(const TornCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ListenerTornRecord : public Listener, public testing::WithParamInterface<TornCase> {};
+
+TEST_P(ListenerTornRecord, FirstRecordOfARunCutsItOffOnce) {
+    const TornCase& c = GetParam();
+    test::writeBytes(csv(), c.before + c.torn);
+    MyListener l = listener(fixed(1));
+
+    EXPECT_EQ(deliver(l, statusMessage("one", "a", "1")), std::optional(true));
+    EXPECT_EQ(deliver(l, statusMessage("two", "b", "2")), std::optional(true));
+
+    EXPECT_EQ(readBytes(csv()),
+              c.before + record("one", "a", "1", "Postive") + record("two", "b", "2", "Postive"));
+    const std::string report =
+        "the record file " + csv() +
+        " ended inside a record, left by a run that was stopped: " + std::to_string(c.torn.size()) +
+        " bytes cut off, back to its last whole record";
+    EXPECT_EQ(mended(), std::vector<std::string>{report});
+    EXPECT_EQ(console_.err(), std::vector<std::string>{"Pelloran failure: " + report});
+    EXPECT_TRUE(told().empty());
+}
+
+// Escapes, a character of two bytes and one of four in the tweet, as the service sends them.
+const std::string earlier = record(R"(caf\u00e9 \"x\" \ud83d\ude05)", "al", "41", "Neutral") +
+                            record("hi \xC3\xA9 \xF0\x9F\x98\x85", "al", "42", "Negative");
+const std::string tornRecord =
+    record("caf\xC3\xA9 \\\"so\\\" \xF0\x9F\x98\x85 end", "bo", "77", "Negative");
+
+// The torn record up to just after `text`'s first occurrence in it.
+std::string tornAfter(std::string_view text, std::size_t extra = 0) {
+    const std::size_t at = tornRecord.find(text);
+    return tornRecord.substr(0, at + text.size() + extra);
+}
+
+std::string crLf(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, ListenerTornRecord,
+    testing::Values(TornCase{"InTheUserLabel", earlier, tornAfter("Twitter Use")},
+                    TornCase{"AfterTheUserLabel", earlier, tornAfter("Username: ")},
+                    TornCase{"JustTheUserLine", earlier, tornAfter("Username: bo")},
+                    TornCase{"AfterTheUserLine", earlier, tornAfter("Username: bo\n")},
+                    TornCase{"InTheTweet", earlier, tornAfter("Tweet: caf")},
+                    TornCase{"InsideATwoByteCharacter", earlier, tornAfter("caf\xC3")},
+                    TornCase{"InsideAFourByteCharacter", earlier, tornAfter("\xF0\x9F")},
+                    TornCase{"InsideAnEscape", earlier, tornAfter("\\")},
+                    TornCase{"InTheLink", earlier, tornAfter("twitter.com/b")},
+                    TornCase{"InTheStatusId", earlier, tornAfter("status/7")},
+                    TornCase{"InTheClassLine", earlier, tornAfter("Sentiment: Neg")},
+                    TornCase{"InTheFirstEmptyLine", earlier, tornAfter("Negative\n")},
+                    TornCase{"InTheSecondEmptyLine", earlier, tornAfter("Negative\n\n")},
+                    TornCase{"AfterOneWholeRecordOnly", record("x", "al", "1", "Postive"),
+                             tornAfter("Tweet: ")},
+                    TornCase{"AfterForeignTextAndARecord", "notes\r\n" + earlier, tornAfter("T")},
+                    TornCase{"CrLfRecords", crLf(earlier), crLf(tornAfter("Link: "))},
+                    TornCase{"CrLfCutBetweenCrAndLf", crLf(earlier),
+                             crLf(tornAfter("Username: bo\n")).substr(0, 21)}),
+    [](const testing::TestParamInfo<TornCase>& row) { return std::string(row.param.name); });
+
+// An end that is not a record cut short after a whole one is not ours to cut: the records go on
+// after it and nothing is reported.
+struct UncutCase {
+    const char* name;
+    std::string file;
+};
+
+void PrintTo(const UncutCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ListenerUncut : public Listener, public testing::WithParamInterface<UncutCase> {};
+
+TEST_P(ListenerUncut, AppendsAfterItAndNeverCuts) {
+    const UncutCase& c = GetParam();
+    test::writeBytes(csv(), c.file);
+    MyListener l = listener(fixed(1));
+
+    EXPECT_EQ(deliver(l, statusMessage("one", "a", "1")), std::optional(true));
+
+    EXPECT_EQ(readBytes(csv()), c.file + record("one", "a", "1", "Postive"));
+    EXPECT_TRUE(mended().empty());
+    EXPECT_TRUE(console_.err().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotOurs, ListenerUncut,
+    testing::Values(
+        UncutCase{"WholeRecords", earlier},
+        UncutCase{"NotARecordFile", "Name,Count\r\nmaren,3\r\nTwitter"},
+        UncutCase{"TornRecordWithNoWholeOneBefore", tornAfter("Tweet: caf")},
+        UncutCase{"AfterForeignText", "notes\n" + tornAfter("Tweet: caf")},
+        UncutCase{"NotARecordStart", earlier + "Twitter Username: al\nNotes: x"},
+        UncutCase{"LinkOfAnotherUser", earlier + "Twitter Username: bo\nTweet: x\"\nLink: "
+                                                 "https://twitter.com/al/"},
+        UncutCase{"ExtraEmptyLine", earlier + "\n"},
+        UncutCase{"WholeRecordWithAnotherClass",
+                  record("x", "al", "1", "Postive")
+                          .replace(record("x", "al", "1", "Postive").find("Postive"), 7, "Happy") +
+                      tornAfter("Tweet: ")},
+        UncutCase{"NotUtf8", earlier + "Twitter Username: bo\nTweet: caf\xC3("}),
+    [](const testing::TestParamInfo<UncutCase>& row) { return std::string(row.param.name); });
 
 // Messages of several streams at once: one at a time, so every record is whole and every count
 // is right.

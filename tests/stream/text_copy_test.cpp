@@ -144,12 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt, "line 3"},
         CopyCase{"ManyPieces", manyRecords(), manyRecords()},
         CopyCase{"ManyPiecesOfCrLf", manyRecords("\r\n"), manyRecords()},
+        // Found after the system has copied much of the file: the copy is written afresh.
+        CopyCase{"CrInALaterPiece", manyRecords() + "last\r\n", manyRecords() + "last\n"},
         CopyCase{"NotUtf8NamesTheLine",
                  "one\r\ntwo\rthr\xE9"
                  "e\nfour\n",
                  std::nullopt, "line 3"},
         CopyCase{"EndsInsideACharacter", "one\n\xE2\x82", std::nullopt, "line 2"},
-        CopyCase{"NoRecordFile", std::nullopt, std::nullopt, "out.csv"}),
+        CopyCase{"NoRecordFile", std::nullopt, std::nullopt, "out.csv"},
+        // A killed run's record cut short, which the next record would cut off: only whole
+        // records reach the copy. An end that is not a record is copied as it is.
+        CopyCase{"RecordCutShortIsLeftOut",
+                 oneRecord + oneRecord + "Twitter Username: bo\nTweet: caf\xC3",
+                 oneRecord + oneRecord},
+        CopyCase{"EndThatIsNoRecordIsCopied", oneRecord + "notes: caf\xC3\xA9",
+                 oneRecord + "notes: caf\xC3\xA9\n"}),
     [](const testing::TestParamInfo<CopyCase>& row) { return std::string(row.param.name); });
 
 TEST(TextCopyFile, CopyThatCannotBeCreatedWritesNothing) {
