@@ -18,8 +18,8 @@ DestChooser::DestChooser(Variant variant, QString job, QWidget* parent)
     , variant_(variant)
     , destText_(new QLineEdit(this))
     , button_(new QPushButton(QStringLiteral("Click to create a new file"), this)) {
-    setSizeInCharacters(*destText_, 50, 1);
-    setFieldColour(*destText_, yellow);
+    gui::setSizeInCharacters(*destText_, 50, 1);
+    gui::setFieldColour(*destText_, gui::yellow);
     destText_->setAlignment(Qt::AlignCenter);
     if (variant_ == Variant::DialogFilled) {
         destText_->setEnabled(false);
@@ -31,7 +31,7 @@ DestChooser::DestChooser(Variant variant, QString job, QWidget* parent)
     row->addWidget(button_, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    onClicked(button_, std::move(job), [this] { getDest(); });
+    gui::onClicked(button_, std::move(job), [this] { getDest(); });
 }
 
 void DestChooser::getDest() {
@@ -40,7 +40,7 @@ void DestChooser::getDest() {
     }
     destText_->clear();
     destName_.clear();
-    QWidget* over = dialogParent() != nullptr ? dialogParent() : window();
+    QWidget* over = gui::dialogParent() != nullptr ? gui::dialogParent() : window();
     const QString result = seams().saveDialog(over);
     filename.set(result.toStdString());
     destName_.append(result);

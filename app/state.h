@@ -60,16 +60,16 @@ inline std::shared_ptr<twitter::Stream> twitter_stream;
 inline std::vector<std::shared_ptr<twitter::Stream>> opened_streams;
 
 // The seven display texts. Cleared when a main window is built; changed on the GUI thread only.
-inline DisplayText tweets;
-inline DisplayText sentimentPostitive;
-inline DisplayText sentimentNeutral;
-inline DisplayText sentimentNegative;
-inline DisplayText tDisplay;
-inline DisplayText userTweetCount;
-inline DisplayText tDisplay2;
+inline gui::DisplayText tweets;
+inline gui::DisplayText sentimentPostitive;
+inline gui::DisplayText sentimentNeutral;
+inline gui::DisplayText sentimentNegative;
+inline gui::DisplayText tDisplay;
+inline gui::DisplayText userTweetCount;
+inline gui::DisplayText tDisplay2;
 
 // The progress bar's value: the main window's bar shows it. Cleared when a main window is built;
 // GUI thread only.
-inline BarValue processing_bar;
+inline gui::BarValue processing_bar;
 
 }  // namespace pelloran

@@ -56,13 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.assign(bytes);
     const std::optional<long long> claimed = claimedPixels(bytes);
     try {
-        const pelloran::RgbPicture picture =
-            pelloran::decodeResampled(file.path(), pelloran::bannerWidth, pelloran::bannerHeight);
-        fuzz::require(
-            picture.width == pelloran::bannerWidth && picture.height == pelloran::bannerHeight &&
-                picture.pixels.size() == 3u * pelloran::bannerWidth * pelloran::bannerHeight,
-            "a decoded banner has exactly the banner's size, three bytes a pixel");
-        fuzz::require(!claimed || *claimed <= pelloran::kMaxPicturePixels,
+        const gui::RgbPicture picture =
+            gui::decodeResampled(file.path(), gui::bannerWidth, gui::bannerHeight);
+        fuzz::require(picture.width == gui::bannerWidth && picture.height == gui::bannerHeight &&
+                          picture.pixels.size() == 3u * gui::bannerWidth * gui::bannerHeight,
+                      "a decoded banner has exactly the banner's size, three bytes a pixel");
+        fuzz::require(!claimed || *claimed <= gui::kMaxPicturePixels,
                       "a picture claiming more pixels than a banner could need is refused");
     } catch (const std::runtime_error&) {
         // Refused with a reason: fine.

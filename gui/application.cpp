@@ -4,7 +4,7 @@
 #include "gui/failure_box.h"
 #include "textio/console.h"
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 // What slipped past the buttons' own reports belongs to no job; the box names the program.
@@ -31,4 +31,4 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     return handled;
 }
 
-}  // namespace pelloran
+}  // namespace gui

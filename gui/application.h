@@ -6,7 +6,7 @@
 
 #include "gui/gui_wake_up.h"
 
-namespace pelloran {
+namespace gui {
 
 // The GUI application. Every event passes through notify, so a failure that escapes work started
 // from the window ends up here at the latest: it is reported on standard error and in a warning
@@ -24,4 +24,4 @@ class Application : public QApplication {
     std::unique_ptr<GuiWakeUp> guiWakeUp_;  // serves postToGui
 };
 
-}  // namespace pelloran
+}  // namespace gui

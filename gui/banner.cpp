@@ -8,7 +8,7 @@
 #include "gui/resample.h"
 #include "textio/console.h"
 
-namespace pelloran {
+namespace gui {
 
 QImage loadBannerImage(const QString& path) {
     const std::string file = path.toStdString();
@@ -31,4 +31,4 @@ QPixmap loadBanner(const QString& path) {
     return QPixmap::fromImage(loadBannerImage(path));
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace pelloran {
+namespace gui {
 
 inline constexpr int bannerWidth = 700;
 inline constexpr int bannerHeight = 111;
@@ -19,4 +19,4 @@ QImage loadBannerImage(const QString& path);
 // The same, as a pixmap ready to show (needs the GUI application).
 QPixmap loadBanner(const QString& path);
 
-}  // namespace pelloran
+}  // namespace gui

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "gui/bar_value.h"
 
-namespace pelloran {
+namespace gui {
 
 void BarValue::set(long long value) {
     value_ = value;
@@ -20,4 +20,4 @@ void BarValue::clear() {
     bar_.clear();
 }
 
-}  // namespace pelloran
+}  // namespace gui

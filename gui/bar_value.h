@@ -5,7 +5,7 @@
 
 #include "gui/progress_bar.h"
 
-namespace pelloran {
+namespace gui {
 
 // A progress value that work reads back, sets and resets, shown by the progress bar bound to
 // it; it keeps the value that was set, even above the bar's range. GUI thread only.
@@ -22,4 +22,4 @@ class BarValue {
     QPointer<ProgressBar> bar_;
 };
 
-}  // namespace pelloran
+}  // namespace gui

@@ -9,7 +9,7 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 
-namespace pelloran {
+namespace gui {
 
 QSize sizeInCharacters(const QWidget& widget, int chars, int lines) {
     const QFontMetrics fm(widget.font());
@@ -38,4 +38,4 @@ void setSizeInCharacters(QWidget& widget, int chars, int lines) {
     widget.setFixedSize(sizeInCharacters(widget, chars, lines));
 }
 
-}  // namespace pelloran
+}  // namespace gui

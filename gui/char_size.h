@@ -4,7 +4,7 @@
 #include <QSize>
 #include <QWidget>
 
-namespace pelloran {
+namespace gui {
 
 // Sizes counted in characters and lines of the widget's own font: `chars` average digit widths
 // by `lines` line heights of text area, plus the frame and padding the style gives that kind of
@@ -14,4 +14,4 @@ QSize sizeInCharacters(const QWidget& widget, int chars, int lines);
 // Fixes the widget at sizeInCharacters(widget, chars, lines).
 void setSizeInCharacters(QWidget& widget, int chars, int lines);
 
-}  // namespace pelloran
+}  // namespace gui

@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <QWidget>
 
-namespace pelloran {
+namespace gui {
 
 // The X11 colour table's values of the colours the window uses.
 inline const QColor grey{190, 190, 190};
@@ -43,4 +43,4 @@ inline void setFieldColour(QWidget& field, const QColor& colour) {
     field.setPalette(palette);
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -3,7 +3,7 @@
 
 #include <QPointer>
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 QPointer<QWidget> parent;
@@ -18,4 +18,4 @@ void setDialogParent(QWidget* window) {
     parent = window;
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "gui/display_text.h"
 
-namespace pelloran {
+namespace gui {
 
 void DisplayText::set(const QString& value) {
     if (value == value_) {
@@ -25,4 +25,4 @@ void DisplayText::clear() {
     labels_.clear();
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-namespace pelloran {
+namespace gui {
 
 // A text value shown by the labels bound to it: setting it changes what they show.
 // GUI thread only.
@@ -22,4 +22,4 @@ class DisplayText {
     std::vector<QPointer<QLabel>> labels_;
 };
 
-}  // namespace pelloran
+}  // namespace gui

@@ -7,7 +7,7 @@
 #include "gui/dialog_parent.h"
 #include "gui/gui_queue.h"
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 QMessageBox* warningBox(const QString& job, const QString& report) {
@@ -43,4 +43,4 @@ void FailureBoxes::post(std::string report) const {
     });
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace pelloran {
+namespace gui {
 
 // The window's side of a failure report: a modal warning box (warning icon, a title naming the
 // job, the report, one OK button) over the main window. Returns once the user has dismissed it;
@@ -35,4 +35,4 @@ class FailureBoxes {
     std::shared_ptr<State> state_;  // shared with the queued work, which may outlive this
 };
 
-}  // namespace pelloran
+}  // namespace gui

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <utility>
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 struct GuiQueue {
@@ -63,4 +63,4 @@ void drainGuiQueue() {
     }
 }
 
-}  // namespace pelloran
+}  // namespace gui

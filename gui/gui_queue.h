@@ -3,7 +3,7 @@
 
 #include <functional>
 
-namespace pelloran {
+namespace gui {
 
 // Has `work` carried out on the GUI thread, after everything posted before it, from any thread.
 // Only a post into an empty queue wakes the GUI thread, so a burst of posts costs one wake-up.
@@ -16,4 +16,4 @@ void postToGui(std::function<void()> work);
 // next wake-up (tests call it to settle the queue).
 void drainGuiQueue();
 
-}  // namespace pelloran
+}  // namespace gui

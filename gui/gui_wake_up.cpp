@@ -11,7 +11,7 @@
 
 #include "gui/gui_queue.h"
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 std::atomic<int> wakeFd{-1};
@@ -57,4 +57,4 @@ void wakeGui() {
     }
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <memory>
 
-namespace pelloran {
+namespace gui {
 
 // How postToGui wakes the GUI thread: an eventfd that posting threads write to and a socket
 // notifier on the GUI thread that drains the queue when it becomes readable. Posting threads
@@ -37,4 +37,4 @@ class GuiWakeUp : public QObject {
 // Wakes the GUI thread if a GuiWakeUp exists; otherwise the work waits for drainGuiQueue.
 void wakeGui();
 
-}  // namespace pelloran
+}  // namespace gui

@@ -6,7 +6,7 @@
 #include "gui/dialog_parent.h"
 #include "gui/gui_queue.h"
 
-namespace pelloran {
+namespace gui {
 
 void showInformation(const QString& title, const QString& message) {
     QMessageBox box(QMessageBox::Information, title, message, QMessageBox::Ok, dialogParent());
@@ -17,4 +17,4 @@ void showInformation(const QString& title, const QString& message) {
     drainGuiQueue();
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -20,7 +20,7 @@
 
 #include "textio/unique_fd.h"
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 // A progressive picture may hold any number of scans, each a pass over the whole picture: more
@@ -240,4 +240,4 @@ const std::string& JpegRows::warning() const {
     return state_->warning;
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-namespace pelloran {
+namespace gui {
 
 class JpegRows {
   public:
@@ -37,4 +37,4 @@ class JpegRows {
     std::unique_ptr<State> state_;
 };
 
-}  // namespace pelloran
+}  // namespace gui

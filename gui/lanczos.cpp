@@ -9,7 +9,7 @@
 
 #include "gui/lanczos_taps.h"
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 constexpr int kChannels = 3;
@@ -125,4 +125,4 @@ std::vector<std::uint8_t> resampleLanczos3(std::span<const std::uint8_t> rgb, in
     return out;
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 constexpr std::size_t kChannels = 3;
@@ -116,4 +116,4 @@ std::vector<std::uint8_t> Lanczos3Rows::result() const {
     return out;
 }
 
-}  // namespace pelloran
+}  // namespace gui

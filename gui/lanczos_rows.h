@@ -7,7 +7,7 @@
 
 #include "gui/lanczos_taps.h"
 
-namespace pelloran {
+namespace gui {
 
 // The Lanczos-3 resampling of gui/lanczos.h fed one input row at a time, top to bottom, so that
 // a picture of any height is resampled without ever being held whole. As there, the axis that
@@ -54,4 +54,4 @@ class Lanczos3Rows {
     std::size_t firstOpen_ = 0;  // the first output row whose window has not yet been passed
 };
 
-}  // namespace pelloran
+}  // namespace gui

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace pelloran {
+namespace gui {
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
     setOrientation(Qt::Horizontal);
@@ -32,4 +32,4 @@ void ProgressBar::set(long long value) {
     setUpdatesEnabled(true);
 }
 
-}  // namespace pelloran
+}  // namespace gui

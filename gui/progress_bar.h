@@ -3,7 +3,7 @@
 
 #include <QProgressBar>
 
-namespace pelloran {
+namespace gui {
 
 // processing_bar: shows its value against 0..100 and keeps the value that was set, so that it
 // reads back even above 100 (shown as a full bar).
@@ -19,4 +19,4 @@ class ProgressBar : public QProgressBar {
     long long value_ = 0;
 };
 
-}  // namespace pelloran
+}  // namespace gui

@@ -8,7 +8,7 @@
 #include "gui/jpeg_rows.h"
 #include "gui/lanczos_rows.h"
 
-namespace pelloran {
+namespace gui {
 
 RgbPicture decodeResampled(const std::string& file, int width, int height) {
     std::error_code error;
@@ -33,4 +33,4 @@ RgbPicture decodeResampled(const std::string& file, int width, int height) {
     return RgbPicture{width, height, resampled.result(), jpeg.warning()};
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace pelloran {
+namespace gui {
 
 // The most pixels a picture to resample may have. A banner is 700 x 111 pixels; this takes the
 // photographs of any camera or phone of today (the largest, 108 megapixels), and refuses, from
@@ -30,4 +30,4 @@ struct RgbPicture {
 // be read, is empty, is not a JPEG picture, or claims more than kMaxPicturePixels.
 RgbPicture decodeResampled(const std::string& file, int width, int height);
 
-}  // namespace pelloran
+}  // namespace gui

@@ -5,7 +5,7 @@
 #include <QWidgetItem>
 #include <algorithm>
 
-namespace pelloran {
+namespace gui {
 
 RowStack::~RowStack() {
     // Named, not dispatched: in a destructor only this class's own takeAt can run.
@@ -85,4 +85,4 @@ void RowStack::setGeometry(const QRect& rect) {
     }
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -4,7 +4,7 @@
 #include <QLayout>
 #include <QList>
 
-namespace pelloran {
+namespace gui {
 
 // Lays its items out from the top down across the full width, each at its own height; the items
 // added with `expand` then share whatever height is left over equally (not in proportion, and
@@ -34,4 +34,4 @@ class RowStack : public QLayout {
     QList<Item> items_;
 };
 
-}  // namespace pelloran
+}  // namespace gui

@@ -6,7 +6,7 @@
 #include "gui/failure_box.h"
 #include "textio/console.h"
 
-namespace pelloran {
+namespace gui {
 
 void onClicked(QAbstractButton* button, QString job, std::function<void()> work) {
     QObject::connect(button, &QAbstractButton::clicked, button,
@@ -17,4 +17,4 @@ void onClicked(QAbstractButton* button, QString job, std::function<void()> work)
                      });
 }
 
-}  // namespace pelloran
+}  // namespace gui

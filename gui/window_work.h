@@ -5,7 +5,7 @@
 #include <QString>
 #include <functional>
 
-namespace pelloran {
+namespace gui {
 
 // Connects the button's clicked signal to `work`, which runs through textio::runReporting: a
 // failure it throws is reported on standard error and then shown in a warning box titled `job`
@@ -15,4 +15,4 @@ namespace pelloran {
 // work. Application::notify only catches what slips past.
 void onClicked(QAbstractButton* button, QString job, std::function<void()> work);
 
-}  // namespace pelloran
+}  // namespace gui

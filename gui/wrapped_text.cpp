@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTextOption>
 
-namespace pelloran {
+namespace gui {
 
 WrappedText::WrappedText(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -24,4 +24,4 @@ void WrappedText::paintEvent(QPaintEvent* /*event*/) {
     painter.drawText(QRectF(contentsRect()), text(), option);
 }
 
-}  // namespace pelloran
+}  // namespace gui

@@ -3,7 +3,7 @@
 
 #include <QLabel>
 
-namespace pelloran {
+namespace gui {
 
 // A label for plain text that wraps at word boundaries and, where one word is wider than the line
 // (a long link, a row of escapes), inside that word, so that no text is cut off at the sides. The
@@ -18,4 +18,4 @@ class WrappedText : public QLabel {
     void paintEvent(QPaintEvent* event) override;
 };
 
-}  // namespace pelloran
+}  // namespace gui

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString banner = QString::fromLocal8Bit(argv[1]);
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    pelloran::Application app(argc, argv);
+    gui::Application app(argc, argv);
     pelloran::MainWindow window(banner);
     window.show();
 

@@ -64,11 +64,11 @@ void checkQuery(const QString& query, bool v11) {
 
 void getTweets(const QString& query, const QStringList& names) {
     if (names.isEmpty()) {
-        showInformation(kStreamTitle, QStringLiteral("Please make the file"));
+        gui::showInformation(kStreamTitle, QStringLiteral("Please make the file"));
         return;
     }
     if (query.isEmpty()) {
-        showInformation(kStreamTitle, QStringLiteral("Please enter a @username or #hashtag"));
+        gui::showInformation(kStreamTitle, QStringLiteral("Please enter a @username or #hashtag"));
         return;
     }
     checkQuery(query, !twitter::contextOf(seams().stream.context)

@@ -22,19 +22,19 @@ namespace {
 
 // A label that shows one of the handler's display texts, as plain text (a tweet is never markup).
 template <typename Label = QLabel>
-QLabel* shownLabel(DisplayText& text, const QColor& background, int chars, int lines,
+QLabel* shownLabel(gui::DisplayText& text, const QColor& background, int chars, int lines,
                    QWidget* parent) {
     auto* label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
-    setBackground(*label, background);
-    setSizeInCharacters(*label, chars, lines);
+    gui::setBackground(*label, background);
+    gui::setSizeInCharacters(*label, chars, lines);
     text.bind(label);
     return label;
 }
 
 // `widget` centred across the page with `top` and `bottom` pixels above and below it.
-void addCentred(RowStack& page, QWidget* widget, int top, int bottom) {
+void addCentred(gui::RowStack& page, QWidget* widget, int top, int bottom) {
     page.addSpacing(top);
     page.addWidget(widget, false, Qt::AlignHCenter);
     page.addSpacing(bottom);
@@ -42,8 +42,8 @@ void addCentred(RowStack& page, QWidget* widget, int top, int bottom) {
 
 QPushButton* greyButton(const QString& text, int chars, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
-    setButtonColour(*button, grey);
-    setSizeInCharacters(*button, chars, 1);
+    gui::setButtonColour(*button, gui::grey);
+    gui::setSizeInCharacters(*button, chars, 1);
     return button;
 }
 
@@ -53,30 +53,30 @@ Page2::Page2(QWidget* parent)
     : Page(parent)
     , heading_(new QLabel(QStringLiteral("Save all tweets that match a twitter query"), this)) {
     // Rows get what their items need plus an equal share of the height the page leaves over.
-    auto* page = new RowStack(this);
+    auto* page = new gui::RowStack(this);
 
     heading_->setFont(QFont(QStringLiteral("Courier"), 18));
-    setDefaultBackground(*heading_);
+    gui::setDefaultBackground(*heading_);
     addCentred(*page, heading_, 20, 10);
 
     // The rows keep the toolkit's own background, whatever colour the page is given.
     for (QFrame*& row : rows_) {
         row = new QFrame(this);
-        setDefaultBackground(*row);
+        gui::setDefaultBackground(*row);
         page->addWidget(row, true);
     }
 
-    labelCounter_ = shownLabel(tweets, grey, 30, 1, this);
+    labelCounter_ = shownLabel(tweets, gui::grey, 30, 1, this);
     addCentred(*page, labelCounter_, 1, 5);
     // The counts' margins of 2 pixels on either side cannot move a centred label.
-    positiveCount_ = shownLabel(sentimentPostitive, grey, 30, 1, this);
+    positiveCount_ = shownLabel(sentimentPostitive, gui::grey, 30, 1, this);
     addCentred(*page, positiveCount_, 1, 2);
-    neutralCount_ = shownLabel(sentimentNeutral, grey, 30, 1, this);
+    neutralCount_ = shownLabel(sentimentNeutral, gui::grey, 30, 1, this);
     addCentred(*page, neutralCount_, 1, 2);
-    negativeCount_ = shownLabel(sentimentNegative, grey, 30, 1, this);
+    negativeCount_ = shownLabel(sentimentNegative, gui::grey, 30, 1, this);
     addCentred(*page, negativeCount_, 1, 2);
 
-    tweetDisplay_ = shownLabel<WrappedText>(tDisplay, white, 80, 9, this);
+    tweetDisplay_ = shownLabel<gui::WrappedText>(tDisplay, gui::white, 80, 9, this);
     // The text wraps in a column kTweetWrapWidth wide in the middle of the display, inside a word
     // where one is wider; each line is centred in it.
     const int spare = std::max(0, tweetDisplay_->width() - kTweetWrapWidth);
@@ -92,12 +92,12 @@ Page2::Page2(QWidget* parent)
 
     // Row 2: the query field and what to type into it.
     myDestination_ = new QLineEdit(rows_[1]);
-    setSizeInCharacters(*myDestination_, 50, 1);
-    setFieldColour(*myDestination_, yellow);
+    gui::setSizeInCharacters(*myDestination_, 50, 1);
+    gui::setFieldColour(*myDestination_, gui::yellow);
     myDestination_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The hint takes the rest of the row and wraps there; two lines are what it needs beside the
     // field in a window of the usual width.
-    queryHint_ = new WrappedText(rows_[1]);
+    queryHint_ = new gui::WrappedText(rows_[1]);
     queryHint_->setText(
         QStringLiteral("Type in the either a @username or a #hashtag you want to search"));
     queryHint_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -119,11 +119,11 @@ Page2::Page2(QWidget* parent)
 
     // A failure (Stop before any stream, a stream that cannot be made) is reported at the
     // button, the window's edge, on standard error and in a box titled with the job.
-    onClicked(runButton_, kStreamTitle, [this] {
+    gui::onClicked(runButton_, kStreamTitle, [this] {
         runDispatch(*myDestination_,
                     [this](const QString& query) { getTweets(query, getDest_->destName()); });
     });
-    onClicked(stopButton_, kStreamTitle, [] { stop(); });
+    gui::onClicked(stopButton_, kStreamTitle, [] { stop(); });
 }
 
 }  // namespace pelloran

@@ -28,8 +28,8 @@ void stop() {
     // A second Run opens a second stream without ending the first; Stop ends them all.
     endStreams();
     processing_bar.set(0);
-    showInformation(kStreamTitle,
-                    QStringLiteral("Stopped Process. Now creating text File with tweets"));
+    gui::showInformation(kStreamTitle,
+                         QStringLiteral("Stopped Process. Now creating text File with tweets"));
     textio::consoleLine("stopped tweet stream");
 
     const std::optional<std::string> base = filename.get();
@@ -38,7 +38,7 @@ void stop() {
     }
     makeTextCopy(RecordFile::pathFor(*base), *base + kTextCopySuffix);
 
-    showInformation(kStreamTitle, QStringLiteral("Text File Created"));
+    gui::showInformation(kStreamTitle, QStringLiteral("Text File Created"));
     processing_bar.reset();
 }
 

@@ -11,17 +11,17 @@ namespace pelloran {
 // The boxes are never destroyed: a stream thread may report while the process ends.
 
 void showRecordFailure(std::string report) {
-    static const FailureBoxes* const boxes = new FailureBoxes(kStreamTitle);
+    static const gui::FailureBoxes* const boxes = new gui::FailureBoxes(kStreamTitle);
     boxes->post(std::move(report));
 }
 
 void showRecordFileMended(std::string report) {
-    static const FailureBoxes* const boxes = new FailureBoxes(kStreamTitle);
+    static const gui::FailureBoxes* const boxes = new gui::FailureBoxes(kStreamTitle);
     boxes->post(std::move(report));
 }
 
 void showStreamGaveUp(std::string report) {
-    static const FailureBoxes* const boxes = new FailureBoxes(kStreamTitle);
+    static const gui::FailureBoxes* const boxes = new gui::FailureBoxes(kStreamTitle);
     boxes->post(std::move(report));
 }
 

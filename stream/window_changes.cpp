@@ -19,7 +19,7 @@ QString countText(SentimentClass c, std::uint64_t count) {
     return QString::fromLatin1(label) + QString::number(count);
 }
 
-DisplayText& countDisplay(SentimentClass c) {
+gui::DisplayText& countDisplay(SentimentClass c) {
     switch (c) {
         case SentimentClass::Positive:
             return sentimentPostitive;
@@ -76,7 +76,7 @@ WindowSink guiWindowSink() {
         // Queued behind whatever the GUI thread has been given before; later changes join it
         // until it runs.
         if (queue) {
-            postToGui(showWaiting);
+            gui::postToGui(showWaiting);
         }
     };
 }

@@ -66,7 +66,7 @@ void GrabUserTweets(const QString& name) {
     }
 
     file.writeTotal(count);
-    showInformation(QStringLiteral("Target User "), QStringLiteral("All posts saved"));
+    gui::showInformation(QStringLiteral("Target User "), QStringLiteral("All posts saved"));
     processing_bar.reset();
 }
 

@@ -27,17 +27,17 @@ template <typename Label = QLabel>
 QLabel* whiteLabel(QWidget* parent, int chars, int lines) {
     auto* label = new Label(parent);
     label->setTextFormat(Qt::PlainText);
-    setBackground(*label, white);
+    gui::setBackground(*label, gui::white);
     label->setAlignment(Qt::AlignCenter);
-    setSizeInCharacters(*label, chars, lines);
+    gui::setSizeInCharacters(*label, chars, lines);
     return label;
 }
 
 // One of the five rows, which share the spare height equally, with the layout of its items.
 template <typename Layout>
-Layout* addRow(QWidget* page, RowStack& rows) {
+Layout* addRow(QWidget* page, gui::RowStack& rows) {
     auto* frame = new QFrame(page);
-    setDefaultBackground(*frame);  // the rows keep the toolkit's background on the grey page
+    gui::setDefaultBackground(*frame);  // the rows keep the toolkit's background on the grey page
     rows.addWidget(frame, true);
     auto* layout = new Layout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -47,12 +47,12 @@ Layout* addRow(QWidget* page, RowStack& rows) {
 }  // namespace
 
 Page3::Page3(QWidget* parent) : Page(parent) {
-    auto* rows = new RowStack(this);
+    auto* rows = new gui::RowStack(this);
 
     auto* heading =
         new QLabel(QStringLiteral("Save all tweets from a specific User \nto a text file"), this);
     heading->setFont(QFont(QStringLiteral("Courier"), 18));
-    setDefaultBackground(*heading);
+    gui::setDefaultBackground(*heading);
     heading->setAlignment(Qt::AlignCenter);
     rows->addSpacing(20);
     rows->addWidget(heading, false, Qt::AlignHCenter);
@@ -68,8 +68,8 @@ Page3::Page3(QWidget* parent) : Page(parent) {
     // Row 2: the account name field and its prompt.
     auto* row2 = addRow<QHBoxLayout>(this, *rows);
     myDestination_ = new QLineEdit(row2->parentWidget());
-    setSizeInCharacters(*myDestination_, 50, 1);
-    setFieldColour(*myDestination_, yellow);
+    gui::setSizeInCharacters(*myDestination_, 50, 1);
+    gui::setFieldColour(*myDestination_, gui::yellow);
     auto* prompt = new QLabel(QStringLiteral("Type in the @username you want to target"),
                               row2->parentWidget());
     row2->setContentsMargins(10, 0, 0, 0);
@@ -85,15 +85,15 @@ Page3::Page3(QWidget* parent) : Page(parent) {
     // Row 4: Run, at the bottom.
     auto* row4 = addRow<QVBoxLayout>(this, *rows);
     run_ = new QPushButton(QStringLiteral("Run"), row4->parentWidget());
-    setButtonColour(*run_, grey);
-    setSizeInCharacters(*run_, 10, 1);
+    gui::setButtonColour(*run_, gui::grey);
+    gui::setSizeInCharacters(*run_, 10, 1);
     row4->addWidget(run_, 0, Qt::AlignBottom | Qt::AlignHCenter);
 
     // Row 5: the last exported status, at the top. The label is 80 characters wide, but its text
     // wraps at a fixed pixel width (inside a word where one is wider), centred: the side margins
     // take up the difference.
     auto* row5 = addRow<QVBoxLayout>(this, *rows);
-    tweetDisplay2_ = whiteLabel<WrappedText>(row5->parentWidget(), 80, 5);
+    tweetDisplay2_ = whiteLabel<gui::WrappedText>(row5->parentWidget(), 80, 5);
     const int spare = tweetDisplay2_->contentsRect().width() - kDisplayWrap;
     if (spare > 0)
         tweetDisplay2_->setContentsMargins(spare / 2, 0, spare - spare / 2, 0);
@@ -102,7 +102,7 @@ Page3::Page3(QWidget* parent) : Page(parent) {
     userTweetCount.bind(tweetCounter_);
     tDisplay2.bind(tweetDisplay2_);
 
-    onClicked(run_, kExportJob, [this] { runDispatch(*myDestination_, GrabUserTweets); });
+    gui::onClicked(run_, kExportJob, [this] { runDispatch(*myDestination_, GrabUserTweets); });
 }
 
 }  // namespace pelloran

@@ -15,8 +15,8 @@ namespace {
 
 QPushButton* navigationButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
-    setButtonColour(*button, grey);
-    setSizeInCharacters(*button, 30, 2);
+    gui::setButtonColour(*button, gui::grey);
+    gui::setSizeInCharacters(*button, 30, 2);
     return button;
 }
 
@@ -29,12 +29,12 @@ MainView::MainView(QWidget* parent)
     , buttonframe1_(new QFrame(this))
     , container_(new QFrame(this))
     , colorContainer_(new QFrame(this)) {
-    setBackground(*page2_, grey);
-    setBackground(*page3_, grey);
+    gui::setBackground(*page2_, gui::grey);
+    gui::setBackground(*page3_, gui::grey);
 
     // Without a background of its own, the empty container would let the pages show through.
-    setBackground(*container_, palette().color(QPalette::Window));
-    setBackground(*colorContainer_, black);
+    gui::setBackground(*container_, palette().color(QPalette::Window));
+    gui::setBackground(*colorContainer_, gui::black);
     colorContainer_->setFixedHeight(30);
 
     auto* layout = new QVBoxLayout(this);

@@ -14,8 +14,8 @@ namespace pelloran {
 namespace {
 
 void clearSharedDisplays() {
-    for (DisplayText* text : {&tweets, &sentimentPostitive, &sentimentNeutral, &sentimentNegative,
-                              &tDisplay, &userTweetCount, &tDisplay2}) {
+    for (gui::DisplayText* text : {&tweets, &sentimentPostitive, &sentimentNeutral,
+                                   &sentimentNegative, &tDisplay, &userTweetCount, &tDisplay2}) {
         text->clear();
     }
     processing_bar.clear();
@@ -25,14 +25,14 @@ void clearSharedDisplays() {
 
 MainWindow::MainWindow(const QString& bannerPath, QWidget* parent) : QWidget(parent) {
     clearSharedDisplays();
-    banner_ = loadBanner(bannerPath);
-    setDialogParent(this);
+    banner_ = gui::loadBanner(bannerPath);
+    gui::setDialogParent(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    processingBar_ = new ProgressBar(this);
+    processingBar_ = new gui::ProgressBar(this);
     processingBar_->setFixedWidth(500);
     processing_bar.bind(processingBar_);
 

@@ -22,13 +22,13 @@ class MainWindow : public QWidget {
 
     MainView* mainView() const { return mainView_; }
     QLabel* panel() const { return panel_; }
-    ProgressBar* processingBar() const { return processingBar_; }
+    gui::ProgressBar* processingBar() const { return processingBar_; }
     QPushButton* tweetStreamButton() const { return mainView_->tweetStreamButton(); }
     QPushButton* userTweetsButton() const { return mainView_->userTweetsButton(); }
 
   private:
     QPixmap banner_;  // lives as long as the window
-    ProgressBar* processingBar_ = nullptr;
+    gui::ProgressBar* processingBar_ = nullptr;
     QLabel* panel_ = nullptr;
     MainView* mainView_ = nullptr;
 };

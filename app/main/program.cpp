@@ -33,13 +33,13 @@ void zeroCounters() {
 Program::Program(int& argc, char** argv) {
     buildAuth(keys("auth.txt"));
     zeroCounters();
-    app_ = std::make_unique<Application>(argc, argv);
+    app_ = std::make_unique<gui::Application>(argc, argv);
     window_ = std::make_unique<MainWindow>(QStringLiteral("logo.jpg"));
     window_->show();
 }
 
 void Program::runUntilClosed() {
-    const int status = Application::exec();
+    const int status = gui::Application::exec();
     // The window is closed, so the program is over. Heartbeat workers never end and an open
     // stream's thread may be inside a network read: ending here, without destructors, is what
     // keeps them from holding the process or racing the teardown of objects they use.

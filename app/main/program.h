@@ -21,7 +21,7 @@ class Program {
     [[noreturn]] void runUntilClosed();
 
   private:
-    std::unique_ptr<Application> app_;
+    std::unique_ptr<gui::Application> app_;
     std::unique_ptr<MainWindow> window_;
 };
 

@@ -29,10 +29,10 @@
 #include "app/seams.h"
 #include "app/state.h"
 #include "stream/page2.h"
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
-#include "support/peak_memory.h"
-#include "support/save_dialog_stub.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_tweets.h"
+#include "tests/support/peak_memory.h"
+#include "tests/support/save_dialog_stub.h"
 #include "textio/console.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/peak_memory.h"
+#include "tests/support/peak_memory.h"
 
 namespace {
 

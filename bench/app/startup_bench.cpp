@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/child_process.h"
-#include "support/jpeg_picture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/jpeg_picture.h"
 
 namespace {
 

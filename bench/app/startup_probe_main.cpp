@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/main/program.h"
-#include "support/peak_memory.h"
+#include "tests/support/peak_memory.h"
 #include "textio/console.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "stream/message_fields.h"
 #include "stream/my_listener.h"
 #include "stream/record_file.h"
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_tweets.h"
 #include "twitter/stream.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "stream/message_fields.h"
 #include "stream/record_file.h"
 #include "stream/text_copy.h"
-#include "support/fake_tweets.h"
+#include "tests/support/fake_tweets.h"
 
 extern char** environ;
 

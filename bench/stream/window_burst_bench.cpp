@@ -56,9 +56,9 @@
 #include "stream/message_fields.h"
 #include "stream/page2.h"
 #include "stream/record_file.h"
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
-#include "support/save_dialog_stub.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_tweets.h"
+#include "tests/support/save_dialog_stub.h"
 #include "twitter/auth.h"
 
 namespace {
@@ -314,7 +314,7 @@ int burst(int argc, char** argv, const Args& args, const FakeProcess& fake) {
     const fs::path dir = scratchFolder();
     const double floor = floorPerSecond(dir, args.messages);
 
-    pelloran::Application app(argc, argv);
+    gui::Application app(argc, argv);
     pelloran::auth = std::make_shared<const twitter::Auth>(fake::fakeAuth());
     pelloran::Seams seams = pelloran::seams();
     seams.stream = fake.streamOptions();
@@ -341,7 +341,7 @@ int burst(int argc, char** argv, const Args& args, const FakeProcess& fake) {
             const auto now = Clock::now();
             QCoreApplication::postEvent(field, new ProbeKey(keys.sent(now)));
             const std::size_t i = posted.sent(now);
-            pelloran::postToGui([&posted, i] { posted.answered(i, Clock::now()); });
+            gui::postToGui([&posted, i] { posted.answered(i, Clock::now()); });
             rssPeak = std::max(rssPeak.load(), statusKiB("VmRSS:"));
             std::this_thread::sleep_for(5ms);
         }
@@ -359,7 +359,7 @@ int burst(int argc, char** argv, const Args& args, const FakeProcess& fake) {
         prober.join();
         std::atomic<bool> shownAll{false};
         std::atomic<Clock::time_point::rep> shownAt{0};
-        pelloran::postToGui([&] {
+        gui::postToGui([&] {
             shownAll = pelloran::tweets.get() ==
                        QStringLiteral("Tweets saved: ") + QString::number(args.messages);
             shownAt = Clock::now().time_since_epoch().count();

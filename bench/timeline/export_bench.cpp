@@ -22,7 +22,7 @@
 #include "app/main/main_window.h"
 #include "app/seams.h"
 #include "app/state.h"
-#include "support/fake_service.h"
+#include "tests/support/fake_service.h"
 #include "timeline/grab_user_tweets.h"
 #include "twitter/rest_client.h"
 

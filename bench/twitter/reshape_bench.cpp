@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_v2_json.h"
+#include "tests/support/fake_v2_json.h"
 #include "twitter/v2_post.h"
 
 namespace {

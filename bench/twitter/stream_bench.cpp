@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_tweets.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
 #include "twitter/stream.h"

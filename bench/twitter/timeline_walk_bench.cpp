@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "support/fake_service.h"
+#include "tests/support/fake_service.h"
 #include "twitter/rest_client.h"
 #include "twitter/service_context.h"
 

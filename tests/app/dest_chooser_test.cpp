@@ -18,8 +18,8 @@
 #include <optional>
 
 #include "app/state.h"
-#include "support/message_box_catcher.h"
-#include "support/save_dialog_stub.h"
+#include "tests/support/message_box_catcher.h"
+#include "tests/support/save_dialog_stub.h"
 
 namespace pelloran {
 namespace {

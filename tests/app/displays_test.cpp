@@ -44,12 +44,12 @@ TEST(ProgressBarText, TheBarShowsNoPercentage) {
     EXPECT_FALSE(window.processingBar()->isTextVisible());
     processing_bar.set(250);
     EXPECT_FALSE(window.processingBar()->isTextVisible());
-    EXPECT_FALSE(ProgressBar().isTextVisible());
+    EXPECT_FALSE(gui::ProgressBar().isTextVisible());
 }
 
 struct DisplayCase {
     const char* name;
-    DisplayText* text;
+    gui::DisplayText* text;
     QLabel* (*display)(MainView&);
     bool streamPage;
 };

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
                 for (int i = 0; i < 20000; ++i) {
                     textio::consoleLine("burst " + std::to_string(i));
                 }
-                pelloran::postToGui([window] { window->close(); });
+                gui::postToGui([window] { window->close(); });
             }).detach();
         }
     });

@@ -12,8 +12,8 @@
 
 #include "app/run_dispatch.h"
 #include "gui/window_work.h"
-#include "heartbeat_lines.h"
-#include "support/console_recorder.h"
+#include "tests/app/heartbeat_lines.h"
+#include "tests/support/console_recorder.h"
 
 namespace pelloran {
 namespace {
@@ -37,8 +37,9 @@ TEST(RunDispatch, ThreePressesStartThreeNamedWorkers) {
     field.setText("#rain");
     QPushButton run("Run");
     std::vector<QString> given;
-    onClicked(&run, "Run",
-              [&] { runDispatch(field, [&](const QString& text) { given.push_back(text); }); });
+    gui::onClicked(&run, "Run", [&] {
+        runDispatch(field, [&](const QString& text) { given.push_back(text); });
+    });
 
     test::ConsoleRecorder console;
     for (int i = 0; i < 3; ++i) {

@@ -18,8 +18,8 @@
 #include "gui/information.h"
 #include "startup/window_position.h"
 #include "stream/page2.h"
-#include "support/console_recorder.h"
-#include "support/message_box_catcher.h"
+#include "tests/support/console_recorder.h"
+#include "tests/support/message_box_catcher.h"
 #include "timeline/page3.h"
 
 namespace pelloran {
@@ -29,7 +29,7 @@ const QString squareBanner = QStringLiteral(PELLORAN_TEST_DATA "/banner_square.j
 
 TEST(Banner, SquarePictureIsStretchedTo700x111) {
     // Quadrants red, green / blue, white: a stretch keeps each in its own corner.
-    const QImage image = loadBannerImage(squareBanner);
+    const QImage image = gui::loadBannerImage(squareBanner);
     ASSERT_EQ(image.size(), QSize(700, 111));
     const auto near = [](QColor c, int r, int g, int b) {
         return std::abs(c.red() - r) < 40 && std::abs(c.green() - g) < 40 &&
@@ -45,7 +45,7 @@ TEST(Banner, MissingOrUndecodablePictureFailsNamingTheFile) {
     for (const QString& path : {QStringLiteral(PELLORAN_TEST_DATA "/banner_not_a_picture.jpg"),
                                 QStringLiteral(PELLORAN_TEST_DATA "/no_such_banner.jpg")}) {
         try {
-            (void)loadBannerImage(path);
+            (void)gui::loadBannerImage(path);
             ADD_FAILURE() << "loaded " << path.toStdString();
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(path.toStdString()), std::string::npos)
@@ -54,7 +54,7 @@ TEST(Banner, MissingOrUndecodablePictureFailsNamingTheFile) {
     }
     EXPECT_THROW(MainWindow(QStringLiteral(PELLORAN_TEST_DATA "/banner_not_a_picture.jpg")),
                  std::runtime_error);
-    EXPECT_EQ(dialogParent(), nullptr);  // no window is left to show boxes over
+    EXPECT_EQ(gui::dialogParent(), nullptr);  // no window is left to show boxes over
 }
 
 struct RefusedBanner {
@@ -73,7 +73,7 @@ class BannerRefused : public testing::TestWithParam<RefusedBanner> {};
 TEST_P(BannerRefused, FailsNamingTheFileAndWhy) {
     const RefusedBanner& row = GetParam();
     try {
-        (void)loadBannerImage(row.path);
+        (void)gui::loadBannerImage(row.path);
         ADD_FAILURE() << "loaded " << row.path.toStdString();
     } catch (const std::runtime_error& e) {
         const std::string what = e.what();
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Banner, ACutShortPictureLoadsWithAWarning) {
     const QString path = QStringLiteral(PELLORAN_TEST_DATA "/banner_truncated.jpg");
     test::ConsoleRecorder console;
-    const QImage image = loadBannerImage(path);
+    const QImage image = gui::loadBannerImage(path);
     EXPECT_EQ(image.size(), QSize(700, 111));
     ASSERT_EQ(console.err().size(), 1u);
     const std::string line = console.err()[0];
@@ -116,7 +116,7 @@ class MainWindowTest : public testing::Test {
         for (auto [marker, colour] :
              {std::pair{marker2, QColor(255, 0, 0)}, std::pair{marker3, QColor(0, 0, 255)}}) {
             marker->setGeometry(20, 20, 40, 40);
-            setBackground(*marker, colour);
+            gui::setBackground(*marker, colour);
         }
         field2 = new QLineEdit(window->mainView()->page2());
         field2->setGeometry(100, 20, 200, 30);
@@ -144,8 +144,8 @@ TEST_F(MainWindowTest, TitleSizePositionAndLayout) {
     const TopLeft centred = centredTopLeft(screen.width(), screen.height());
     EXPECT_EQ(window->pos(), QPoint(centred.x, centred.y));
 
-    EXPECT_EQ(dialogParent(), window.get());
-    ProgressBar* bar = window->processingBar();
+    EXPECT_EQ(gui::dialogParent(), window.get());
+    gui::ProgressBar* bar = window->processingBar();
     processing_bar.set(42);
     EXPECT_EQ(bar->value(), 42);  // the shared bar is the window's
 
@@ -163,13 +163,13 @@ TEST_F(MainWindowTest, TitleSizePositionAndLayout) {
     EXPECT_EQ(view->geometry().bottom() + 1, panel->geometry().top());
     EXPECT_EQ(view->colorContainer()->height(), 30);
     EXPECT_EQ(view->colorContainer()->width(), view->width());
-    EXPECT_EQ(view->colorContainer()->palette().color(QPalette::Window), black);
+    EXPECT_EQ(view->colorContainer()->palette().color(QPalette::Window), gui::black);
     EXPECT_EQ(view->colorContainer()->geometry().top() - 10,
               view->container()->geometry().bottom() + 1);
     EXPECT_EQ(view->page2()->geometry(), view->container()->geometry());
     EXPECT_EQ(view->page3()->geometry(), view->container()->geometry());
-    EXPECT_EQ(view->page2()->palette().color(QPalette::Window), grey);
-    EXPECT_EQ(view->page3()->palette().color(QPalette::Window), grey);
+    EXPECT_EQ(view->page2()->palette().color(QPalette::Window), gui::grey);
+    EXPECT_EQ(view->page3()->palette().color(QPalette::Window), gui::grey);
 
     EXPECT_EQ(window->tweetStreamButton()->text(), "Tweet Stream");
     EXPECT_EQ(window->userTweetsButton()->text(), "Get User Tweets ");
@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, NoPageVisibleUntilTheFirstPressThenTheLastPressedOne) {
     const QColor before = seenAtMarker();
     EXPECT_NE(before, red);
     EXPECT_NE(before, blue);
-    EXPECT_NE(before, grey);
+    EXPECT_NE(before, gui::grey);
 
     QTest::mouseClick(window->tweetStreamButton(), Qt::LeftButton);
     EXPECT_EQ(seenAtMarker(), red);
@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, TypedTextAndDisplayTextsSurviveSwitchingPages) {
 
 TEST_F(MainWindowTest, InformationIsAModalBoxOverTheWindowWithOneOk) {
     test::MessageBoxCatcher catcher;
-    showInformation("Pelloran", "Please choose a destination first");
+    gui::showInformation("Pelloran", "Please choose a destination first");
     ASSERT_TRUE(catcher.seen().has_value());
     const auto& seen = *catcher.seen();
     EXPECT_EQ(seen.title, "Pelloran");
@@ -233,7 +233,7 @@ TEST_F(MainWindowTest, InformationIsAModalBoxOverTheWindowWithOneOk) {
 
 TEST_F(MainWindowTest, AFailureIsAModalWarningOverTheWindowWithOneOk) {
     test::MessageBoxCatcher catcher;
-    showFailure("Tweet Stream", "cannot open the record file <out>.csv: Is a directory");
+    gui::showFailure("Tweet Stream", "cannot open the record file <out>.csv: Is a directory");
     ASSERT_TRUE(catcher.seen().has_value());
     const auto& seen = *catcher.seen();
     EXPECT_EQ(seen.title, "Tweet Stream");

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "heartbeat_lines.h"
-#include "support/child_process.h"
+#include "tests/app/heartbeat_lines.h"
+#include "tests/support/child_process.h"
 
 namespace pelloran {
 namespace {

@@ -13,9 +13,9 @@
 #include "gui/banner.h"
 #include "gui/lanczos.h"
 #include "gui/resample.h"
-#include "support/jpeg_picture.h"
+#include "tests/support/jpeg_picture.h"
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,16 +46,17 @@ class BannerDecoderSizes : public BannerDecoder, public testing::WithParamInterf
 TEST_P(BannerDecoderSizes, MatchesTheWholePictureResampledWithinOneLevel) {
     const Size& size = GetParam();
     const fs::path jpeg = file("picture.jpg");
-    test::writeJpeg(jpeg, size.width, size.height, [&](int y, std::span<std::uint8_t> rgb) {
-        test::paintPhoto(size.width, y, rgb);
-    });
+    pelloran::test::writeJpeg(jpeg, size.width, size.height,
+                              [&](int y, std::span<std::uint8_t> rgb) {
+                                  pelloran::test::paintPhoto(size.width, y, rgb);
+                              });
 
     const RgbPicture got = decodeResampled(jpeg, bannerWidth, bannerHeight);
     EXPECT_EQ(got.warning, "");
     ASSERT_EQ(got.width, bannerWidth);
     ASSERT_EQ(got.height, bannerHeight);
 
-    const test::DecodedJpeg whole = test::decodeWholeJpeg(jpeg);
+    const pelloran::test::DecodedJpeg whole = pelloran::test::decodeWholeJpeg(jpeg);
     const std::vector<std::uint8_t> expected =
         resampleLanczos3(whole.rgb, whole.width, whole.height, bannerWidth, bannerHeight);
     ASSERT_EQ(got.pixels.size(), expected.size());
@@ -82,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BannerDecoderSizes,
 
 struct Colours {
     const char* name;
-    test::JpegColours stored;
+    pelloran::test::JpegColours stored;
     std::uint8_t r, g, b;  // the flat colour painted
     std::uint8_t expectR, expectG, expectB;
 };
@@ -97,7 +98,7 @@ class BannerDecoderColours : public BannerDecoder, public testing::WithParamInte
 TEST_P(BannerDecoderColours, AFlatColourComesOutAsPainted) {
     const Colours& c = GetParam();
     const fs::path jpeg = file("flat.jpg");
-    test::writeJpeg(
+    pelloran::test::writeJpeg(
         jpeg, 64, 48,
         [&](int, std::span<std::uint8_t> rgb) {
             for (std::size_t x = 0; x < rgb.size(); x += 3) {
@@ -119,8 +120,9 @@ TEST_P(BannerDecoderColours, AFlatColourComesOutAsPainted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, BannerDecoderColours,
-    testing::Values(Colours{"Grey", test::JpegColours::Grey, 30, 120, 210, 120, 120, 120},
-                    Colours{"AdobeCmyk", test::JpegColours::AdobeCmyk, 200, 40, 90, 200, 40, 90}),
+    testing::Values(Colours{"Grey", pelloran::test::JpegColours::Grey, 30, 120, 210, 120, 120, 120},
+                    Colours{"AdobeCmyk", pelloran::test::JpegColours::AdobeCmyk, 200, 40, 90, 200,
+                            40, 90}),
     [](const testing::TestParamInfo<Colours>& p) { return std::string(p.param.name); });
 
 long statusKiB(const char* field) {
@@ -137,8 +139,9 @@ long statusKiB(const char* field) {
 // A 100-megapixel photograph is 300 MB decoded; the banner's decoding holds a few of its rows.
 TEST_F(BannerDecoder, A100MegapixelPhotoIsDecodedInBoundedMemory) {
     const fs::path jpeg = file("large.jpg");
-    test::writeJpeg(jpeg, 12'000, 8'400,
-                    [](int y, std::span<std::uint8_t> rgb) { test::paintPhoto(12'000, y, rgb); });
+    pelloran::test::writeJpeg(jpeg, 12'000, 8'400, [](int y, std::span<std::uint8_t> rgb) {
+        pelloran::test::paintPhoto(12'000, y, rgb);
+    });
     // Writing 5 resets the peak (VmHWM) to what is resident now.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = statusKiB("VmRSS");
@@ -153,4 +156,4 @@ TEST_F(BannerDecoder, A100MegapixelPhotoIsDecodedInBoundedMemory) {
 }
 
 }  // namespace
-}  // namespace pelloran
+}  // namespace gui

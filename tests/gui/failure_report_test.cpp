@@ -19,13 +19,13 @@
 #include "gui/failure_box.h"
 #include "gui/gui_queue.h"
 #include "gui/window_work.h"
-#include "support/console_recorder.h"
-#include "support/message_box_catcher.h"
+#include "tests/support/console_recorder.h"
+#include "tests/support/message_box_catcher.h"
 
-namespace pelloran {
+namespace gui {
 namespace {
 
-using test::MessageBoxCatcher;
+using pelloran::test::MessageBoxCatcher;
 
 // The report as the box shows it: the standard error line without its tag.
 std::string reportOf(const std::string& errLine) {
@@ -53,7 +53,7 @@ TEST(FailureReport, AThrowingButtonIsReportedAndShownAndTheWindowStaysUsable) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    test::ConsoleRecorder console;
+    pelloran::test::ConsoleRecorder console;
     std::vector<std::optional<MessageBoxCatcher::Seen>> boxes;
     for (QPushButton* button : {failing, odd, working, failing}) {
         const MessageBoxCatcher catcher;
@@ -104,7 +104,7 @@ TEST(FailureReport, AnEventHandlerThatThrowsIsReportedByTheApplication) {
             return QObject::event(e);
         }
     } failing;
-    test::ConsoleRecorder console;
+    pelloran::test::ConsoleRecorder console;
     MessageBoxCatcher catcher;
     QEvent event(QEvent::User);
     EXPECT_FALSE(QCoreApplication::sendEvent(&failing, &event));
@@ -165,4 +165,4 @@ TEST(FailureBoxes, ReportsFromAnotherThreadShowOneBoxAtATime) {
 }
 
 }  // namespace
-}  // namespace pelloran
+}  // namespace gui

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 // Where channel c of pixel (x, y) is in rows of `width` RGB pixels.
@@ -123,4 +123,4 @@ TEST(Lanczos3Kernel, TheSameSizeChangesNothing) {
 }
 
 }  // namespace
-}  // namespace pelloran
+}  // namespace gui

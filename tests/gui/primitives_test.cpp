@@ -18,7 +18,7 @@
 #include "gui/gui_queue.h"
 #include "gui/progress_bar.h"
 
-namespace pelloran {
+namespace gui {
 namespace {
 
 TEST(ProgressBar, KeepsTheValueSetAndShowsAFullBarAbove100) {
@@ -142,4 +142,4 @@ TEST(GuiQueue, RunsWorkFromAnotherThreadOnTheGuiThreadInOrder) {
 }
 
 }  // namespace
-}  // namespace pelloran
+}  // namespace gui

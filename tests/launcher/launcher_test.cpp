@@ -19,7 +19,7 @@
 #include <string>
 
 #include "launcher/launcher.h"
-#include "support/message_box_catcher.h"
+#include "tests/support/message_box_catcher.h"
 
 namespace pelloran {
 namespace {

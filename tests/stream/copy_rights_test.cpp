@@ -19,8 +19,8 @@
 #include <set>
 #include <string>
 
-#include "stream/files.h"
 #include "stream/text_copy.h"
+#include "tests/stream/files.h"
 #include "textio/unique_fd.h"
 #include "textio/write_all.h"
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/state.h"
-#include "stream/files.h"
-#include "stream/stream_state.h"
-#include "support/console_recorder.h"
-#include "support/file_size_limit.h"
+#include "tests/stream/files.h"
+#include "tests/stream/stream_state.h"
+#include "tests/support/console_recorder.h"
+#include "tests/support/file_size_limit.h"
 
 namespace pelloran {
 namespace {

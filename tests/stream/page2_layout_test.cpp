@@ -92,25 +92,26 @@ void expectAbout(const QWidget* w, int chars, int lines) {
 }
 
 TEST_F(Page2Layout, LabelsHaveTheirSizesAndColours) {
-    EXPECT_EQ(page_->palette().color(QPalette::Window), grey);
+    EXPECT_EQ(page_->palette().color(QPalette::Window), gui::grey);
     for (QLabel* count : {page_->labelCounter(), page_->positiveCount(), page_->neutralCount(),
                           page_->negativeCount()}) {
         EXPECT_EQ(count->size(), QSize(30 * digit(count), line(count)));
-        EXPECT_EQ(count->palette().color(QPalette::Window), grey);
+        EXPECT_EQ(count->palette().color(QPalette::Window), gui::grey);
         EXPECT_TRUE(count->autoFillBackground());
         EXPECT_EQ(count->text(), "");
     }
     QLabel* display = page_->tweetDisplay();
     const int frame = 2 * display->frameWidth();
     EXPECT_EQ(display->size(), QSize(80 * digit(display) + frame, 9 * line(display) + frame));
-    EXPECT_EQ(display->palette().color(QPalette::Window), white);
+    EXPECT_EQ(display->palette().color(QPalette::Window), gui::white);
     EXPECT_EQ(display->text(), "");
-    EXPECT_EQ(page_->myDestination()->palette().color(QPalette::Active, QPalette::Base), yellow);
+    EXPECT_EQ(page_->myDestination()->palette().color(QPalette::Active, QPalette::Base),
+              gui::yellow);
     expectAbout(page_->myDestination(), 50, 1);
     expectAbout(page_->runButton(), 15, 1);
     expectAbout(page_->stopButton(), 10, 1);
     for (QPushButton* b : {page_->runButton(), page_->stopButton()}) {
-        EXPECT_EQ(b->palette().color(QPalette::Button), grey);
+        EXPECT_EQ(b->palette().color(QPalette::Button), gui::grey);
     }
     EXPECT_EQ(page_->heading()->palette().color(QPalette::WindowText),
               QApplication::palette().color(QPalette::WindowText));

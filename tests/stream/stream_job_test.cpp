@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "stream/stream_page_env.h"
+#include "tests/stream/stream_page_env.h"
 
 namespace pelloran {
 namespace {

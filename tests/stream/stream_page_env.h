@@ -20,15 +20,15 @@
 #include "app/seams.h"
 #include "app/state.h"
 #include "gui/gui_queue.h"
-#include "stream/files.h"
-#include "stream/gui_wait.h"
 #include "stream/page2.h"
 #include "stream/stop.h"
-#include "stream/stream_state.h"
-#include "support/console_recorder.h"
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
-#include "support/save_dialog_stub.h"
+#include "tests/stream/files.h"
+#include "tests/stream/gui_wait.h"
+#include "tests/stream/stream_state.h"
+#include "tests/support/console_recorder.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_tweets.h"
+#include "tests/support/save_dialog_stub.h"
 #include "twitter/stream.h"
 
 namespace pelloran::test {
@@ -72,7 +72,7 @@ class StreamPageEnv : public testing::Test {
             serveUntil([&] { return !s->running(); });
         opened_streams.clear();
         twitter_stream.reset();
-        drainGuiQueue();
+        gui::drainGuiQueue();
         seams_.reset();
     }
 

@@ -48,7 +48,7 @@ inline void PrintTo(const StreamState& s, std::ostream* os) {
 
 // The stream page's display texts and the bar as a new main window leaves them.
 inline void resetDisplays() {
-    for (DisplayText* text :
+    for (gui::DisplayText* text :
          {&tweets, &sentimentPostitive, &sentimentNeutral, &sentimentNegative, &tDisplay}) {
         text->set(QString());
     }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "stream/stream_page_env.h"
+#include "tests/stream/stream_page_env.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
 #include "twitter/stream.h"

@@ -18,9 +18,9 @@
 #include <string>
 #include <system_error>
 
-#include "stream/files.h"
 #include "stream/record_file.h"
-#include "support/file_size_limit.h"
+#include "tests/stream/files.h"
+#include "tests/support/file_size_limit.h"
 #include "textio/unique_fd.h"
 
 namespace pelloran {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "gui/gui_queue.h"
-#include "stream/stream_state.h"
+#include "tests/stream/stream_state.h"
 
 namespace pelloran {
 namespace {
@@ -148,7 +148,7 @@ TEST(GuiWindowSink, TheGuiThreadSeesTheChangesInTheHandlersOrder) {
         for (std::uint64_t i = 1; i <= count; ++i) {
             sink(messageChanges(i, classCounts, total));
             if (i % 50 == 0) {
-                postToGui([&looks, i] { looks.push_back({i, StreamState::now()}); });
+                gui::postToGui([&looks, i] { looks.push_back({i, StreamState::now()}); });
             }
         }
         done = true;
@@ -157,7 +157,7 @@ TEST(GuiWindowSink, TheGuiThreadSeesTheChangesInTheHandlersOrder) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     stream.join();
-    drainGuiQueue();
+    gui::drainGuiQueue();
 
     ASSERT_EQ(looks.size(), count / 50);
     std::uint64_t at = 0;  // the message whose state the last look met

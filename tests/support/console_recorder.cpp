@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "support/console_recorder.h"
+#include "tests/support/console_recorder.h"
 
 namespace pelloran::test {
 

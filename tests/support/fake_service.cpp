@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "support/fake_service.h"
+#include "tests/support/fake_service.h"
 
 #include <httplib.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "support/fake_oauth_check.h"
-#include "support/self_signed_cert.h"
+#include "tests/support/fake_oauth_check.h"
+#include "tests/support/self_signed_cert.h"
 #include "twitter/oauth.h"
 
 namespace fake {

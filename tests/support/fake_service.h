@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_tweets.h"
-#include "support/fake_v2_json.h"
+#include "tests/support/fake_tweets.h"
+#include "tests/support/fake_v2_json.h"
 #include "twitter/auth.h"
 
 namespace httplib {

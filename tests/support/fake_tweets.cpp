@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "support/fake_tweets.h"
+#include "tests/support/fake_tweets.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "support/fake_v2_json.h"
+#include "tests/support/fake_v2_json.h"
 
 #include <cstdint>
 #include <stdexcept>

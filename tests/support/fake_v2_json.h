@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/fake_tweets.h"
+#include "tests/support/fake_tweets.h"
 
 namespace fake {
 

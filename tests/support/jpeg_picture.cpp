@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "support/jpeg_picture.h"
+#include "tests/support/jpeg_picture.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "support/message_box_catcher.h"
+#include "tests/support/message_box_catcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
     // Real widgets, no display: every GUI test runs on Qt's offscreen platform. The program's
     // own application class, so failures in event handlers are reported as in the program.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    pelloran::Application app(argc, argv);
+    gui::Application app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

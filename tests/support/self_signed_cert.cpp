@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "support/self_signed_cert.h"
+#include "tests/support/self_signed_cert.h"
 
 #include <openssl/bio.h>
 #include <openssl/pem.h>

@@ -22,8 +22,8 @@
 #include "gui/gui_queue.h"
 #include "gui/progress_bar.h"
 #include "stream/window_changes.h"
+#include "tests/timeline/timeline_env.h"
 #include "timeline/grab_user_tweets.h"
-#include "timeline_env.h"
 #include "twitter/api_error.h"
 
 namespace pelloran::test {
@@ -171,7 +171,7 @@ TEST_F(ExportTest, WindowUpdatesHandedOverMeanwhileRunUnderTheMessageBeforeTheRe
     std::string fileWhenRun;
     long long barWhenRun = -1;
     std::thread stream([&] {
-        postToGui([&] {
+        gui::postToGui([&] {
             fileWhenRun = fileBytes();
             barWhenRun = processing_bar.get();
             processing_bar.set(77);
@@ -197,7 +197,7 @@ TEST_F(ExportTest, StreamChangesHandedOverMeanwhileShowUnderTheMessageBeforeTheR
         sink({SentimentClass::Positive, 1, true, 1, "first"});
         sink({SentimentClass::Negative, 1, true, 2, "second"});
         sink({SentimentClass::Negative, 2, true, 3, "third"});
-        postToGui([&] {
+        gui::postToGui([&] {
             barWhenLooked = processing_bar.get();
             shownWhenLooked = tDisplay.get();
         });

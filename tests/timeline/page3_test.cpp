@@ -9,7 +9,7 @@
 #include "app/main/main_view.h"
 #include "app/main/main_window.h"
 #include "app/state.h"
-#include "support/save_dialog_stub.h"
+#include "tests/support/save_dialog_stub.h"
 #include "timeline/page3.h"
 
 namespace pelloran::test {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "timeline_env.h"
+#include "tests/timeline/timeline_env.h"
 
 #include <filesystem>
 #include <fstream>

@@ -15,9 +15,9 @@
 
 #include "app/main/main_window.h"
 #include "app/seams.h"
-#include "support/console_recorder.h"
-#include "support/fake_service.h"
-#include "support/message_box_catcher.h"
+#include "tests/support/console_recorder.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/message_box_catcher.h"
 #include "twitter/rest_client.h"
 
 namespace pelloran::test {

@@ -14,9 +14,9 @@
 #include "app/main/main_view.h"
 #include "app/state.h"
 #include "gui/progress_bar.h"
-#include "support/save_dialog_stub.h"
+#include "tests/support/save_dialog_stub.h"
+#include "tests/timeline/timeline_env.h"
 #include "timeline/page3.h"
-#include "timeline_env.h"
 #include "twitter/service_context.h"
 
 namespace pelloran::test {

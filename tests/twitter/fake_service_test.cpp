@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "support/fake_service.h"
+#include "tests/support/fake_service.h"
 #include "twitter/api_error.h"
 #include "twitter/oauth.h"
 #include "twitter/service_error.h"

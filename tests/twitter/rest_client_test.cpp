@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "api_error_from.h"
-#include "support/fake_service.h"
+#include "tests/support/fake_service.h"
+#include "tests/twitter/api_error_from.h"
 #include "twitter/api_error.h"
 #include "twitter/curl_handles.h"
 

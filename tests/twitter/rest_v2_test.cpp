@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "api_error_from.h"
-#include "support/fake_service.h"
+#include "tests/support/fake_service.h"
+#include "tests/twitter/api_error_from.h"
 #include "twitter/api_error.h"
 #include "twitter/rest_client.h"
 #include "twitter/service_context.h"

@@ -18,9 +18,9 @@
 #include <mutex>
 #include <thread>
 
-#include "stream_test_support.h"
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_tweets.h"
+#include "tests/twitter/stream_test_support.h"
 #include "twitter/curl_handles.h"
 #include "twitter/message_framer.h"
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "stream_test_support.h"
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_tweets.h"
+#include "tests/twitter/stream_test_support.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
 #include "twitter/stream.h"
