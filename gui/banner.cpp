@@ -19,8 +19,8 @@ QImage loadBannerImage(const QString& path) {
                                   picture.warning + "); what is missing shows grey");
         }
         // A view over the vector, copied into an image that owns its pixels.
-        return QImage(picture.pixels.data(), picture.width, picture.height, 3 * picture.width,
-                      QImage::Format_RGB888)
+        return QImage(picture.pixels.data(), picture.width, picture.height,
+                      qsizetype{3} * picture.width, QImage::Format_RGB888)
             .copy();
     } catch (const std::runtime_error& e) {
         throw std::runtime_error("cannot load the banner picture \"" + file + "\": " + e.what());

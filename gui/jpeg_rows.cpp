@@ -80,7 +80,7 @@ struct Source {
     jpeg_source_mgr pub{};
     int fd = -1;
     bool readAny = false;
-    std::array<JOCTET, 64 * 1024> buffer{};
+    std::array<JOCTET, std::size_t{64} * 1024> buffer{};
 };
 
 void initSource(j_decompress_ptr) {}

@@ -84,7 +84,8 @@ std::vector<LanczosTaps> lanczos3Taps(int in, int out) {
         const int to = static_cast<int>(std::floor(centre + support));
         LanczosTaps& t = taps[static_cast<std::size_t>(o)];
         t.first = std::clamp(from, 0, in - 1);
-        w.assign(static_cast<std::size_t>(std::clamp(to, 0, in - 1) - t.first + 1), 0.0);
+        const int count = std::clamp(to, 0, in - 1) - t.first + 1;
+        w.assign(static_cast<std::size_t>(count), 0.0);
         double sum = 0;
         for (int i = from; i <= to; ++i) {
             const double k = lanczos3((i - centre) / stretch);

@@ -15,7 +15,7 @@ struct ProgramEnd {
     std::string err;
 };
 
-inline constexpr std::size_t kKeptErrorBytes = 64 * 1024;
+inline constexpr std::size_t kKeptErrorBytes = std::size_t{64} * 1024;
 
 // Runs `program` with no arguments in the current directory, with the launcher's environment,
 // standard input and output. Its standard error comes through a pipe that this copies on to the

@@ -70,7 +70,9 @@ void appendCodePoint(char32_t cp, Writer& out) noexcept {
     }
     if (isUnicodeSpace(cp)) {
         out.put(' ');
-    } else if (const std::string_view words = emojiDescription(cp); !words.empty()) {
+        return;
+    }
+    if (const std::string_view words = emojiDescription(cp); !words.empty()) {
         // Blanks around, so an emoji glued to a word does not hide the word.
         out.put(' ');
         out.append(words);

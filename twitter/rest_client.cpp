@@ -142,10 +142,11 @@ struct TimelineCursor::State {
     // Takes one more status's id; throws when the page does not move below the ids seen so far
     // (a service that ignores the paging would otherwise be asked for the same page for ever).
     void moveBelow(std::string_view pageLowest, std::string_view endpoint) {
-        if (!lowest.empty() && !decimalIdLess(pageLowest, lowest))
+        if (!lowest.empty() && !decimalIdLess(pageLowest, lowest)) {
             throw parseError(endpoint,
                              "a page that does not move below the lowest id seen so "
                              "far; the walk would never end");
+        }
         lowest = std::string(pageLowest);
     }
 

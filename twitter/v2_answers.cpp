@@ -28,10 +28,11 @@ struct PageMembers {
 PageMembers pageMembers(std::string_view body) {
     PageMembers m;
     const bool whole = forEachMember(body, [&](std::string_view name, std::string_view value) {
-        if (name == "data" && m.data.empty())
+        if (name == "data" && m.data.empty()) {
             m.data = value;
-        else if (name == "meta" && m.meta.empty())
+        } else if (name == "meta" && m.meta.empty()) {
             m.meta = value;
+        }
     });
     if (!whole)
         throw parseError(kUserTweets, "not a whole JSON object");
@@ -94,14 +95,16 @@ ApiError userLookupError(std::string_view name, long status, std::string_view bo
         !spentUsage(status, problems)) {
         const Problem& p = problems.front();
         std::string what;
-        if (p.title == "Forbidden")
+        if (p.title == "Forbidden") {
             what = "the account " + std::string(name) + " cannot be read: " + p.readable();
-        else if (p.is("resource-not-found") || p.title == "Not Found Error")
+        } else if (p.is("resource-not-found") || p.title == "Not Found Error") {
             what = "no account named " + std::string(name) + ": " +
                    (p.detail.empty() ? p.readable() : p.detail);
-        if (!what.empty())
+        }
+        if (!what.empty()) {
             return ApiError(ApiError::Kind::Http, std::move(what), status, 0,
                             refusalText(problems));
+        }
     }
     return problemError(kUserByName, status, body, rateLimitReset);
 }

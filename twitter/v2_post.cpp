@@ -52,14 +52,15 @@ void readUser(JsonReader& r, Found& f) {
     }
     Author a;
     r.object([&](std::string_view k) {
-        if (k == "id")
+        if (k == "id") {
             a.id = r.stringOrSkip();
-        else if (k == "username")
+        } else if (k == "username") {
             a.username = r.stringOrSkip();
-        else if (k == "name")
+        } else if (k == "name") {
             a.name = r.stringOrSkip();
-        else
+        } else {
             r.skip();
+        }
     });
     // Kept: the first user, the author, and any while the author is not known yet (the users may
     // come before the post).
@@ -86,12 +87,13 @@ void readRules(JsonReader& r, V2StreamMessage& m) {
             return;
         }
         r.object([&](std::string_view k) {
-            if (k == "id")
+            if (k == "id") {
                 m.matchingRules.emplace_back(r.stringOrSkip());
-            else if (k == "tag")
+            } else if (k == "tag") {
                 m.matchingTags.emplace_back(r.stringOrSkip());
-            else
+            } else {
                 r.skip();
+            }
         });
     });
 }
