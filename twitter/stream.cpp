@@ -3,15 +3,18 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "twitter/api_error.h"
 #include "twitter/curl_handles.h"
+#include "twitter/interruptible_sleep.h"
 #include "twitter/oauth.h"
-#include "twitter/reconnect_policy.h"
+#include "twitter/reconnect_loop.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
 #include "twitter/stream_connection.h"
@@ -62,15 +65,18 @@ struct CurrentWorker {
 
 }  // namespace
 
-// Everything the stream's thread uses: connects, hands messages to the listener, and after each
-// failure asks the policy how long to wait; over v2 it owns one rule of the shared connection.
-// Shared between the Stream, its thread and (over v2) the shared connection, so that whichever
-// lets go last ends it.
+// Everything the stream's thread uses: connects, hands messages to the listener and events to
+// the observer, and tries again as the reconnect loop says; over v2 it owns one rule of the
+// shared connection. Shared between the Stream, its thread and (over v2) the shared connection,
+// so that whichever lets go last ends it.
 class StreamWorker : public SharedStreamSubscriber,
                      public std::enable_shared_from_this<StreamWorker> {
   public:
     StreamWorker(const Auth& auth, std::shared_ptr<StreamListener> listener, StreamOptions options)
-        : signer_(auth), listener_(std::move(listener)), options_(std::move(options)) {}
+        : signer_(auth)
+        , listener_(std::move(listener))
+        , events_(std::move(options.events))
+        , options_(std::move(options)) {}
 
     void run(const std::string& track);
 
@@ -82,6 +88,7 @@ class StreamWorker : public SharedStreamSubscriber,
             stop_.store(true, std::memory_order_release);
         }
         waitCv_.notify_all();
+        sleep_.wake();
         std::lock_guard lock(multiMutex_);
         if (multi_ != nullptr)
             curl_multi_wakeup(multi_->get());
@@ -101,7 +108,11 @@ class StreamWorker : public SharedStreamSubscriber,
         const CurrentWorker self(this);
         (void)deliverOne(message);
     }
-    void gaveUp(const std::string& why) override {
+    void hear(const StreamEvent& event, std::uint64_t seq) override {
+        const CurrentWorker self(this);
+        tellOwn(event, seq);
+    }
+    void gaveUp(const StreamGaveUp& why) override {
         {
             std::lock_guard lock(waitMutex_);
             sharedGaveUp_ = why;
@@ -116,19 +127,31 @@ class StreamWorker : public SharedStreamSubscriber,
 
     V11End runV11(const std::string& track, std::string& refusal);
     void runV2(const std::string& track);
+    std::string subscribe(SharedStream& shared, const std::string& rule);
     bool deliverOne(std::string_view message);
     bool sleepFor(milliseconds wait);
-    void giveUp(const std::string& what);
+    // Tells the observer alone; `seq` orders the shared connection's events.
+    void tellOwn(const StreamEvent& event, std::uint64_t seq = 0);
+    // Writes the event's lines, then tells the observer.
+    void tell(const StreamEvent& event) {
+        reportStreamEvent(event);
+        tellOwn(event);
+    }
+    void giveUp(const std::string& what) { tell(StreamGaveUp{what, 0, {}}); }
     void finish();
 
     Signer signer_;
     std::mutex listenerMutex_;
     std::shared_ptr<StreamListener> listener_;  // let go when the thread ends
+    std::mutex eventsMutex_;                    // one event at a time, in order
+    std::shared_ptr<StreamEvents> events_;      // let go when the thread ends
+    std::uint64_t lastSeq_ = 0;                 // of the last shared event told
     StreamOptions options_;
     std::atomic<bool> stop_{false};
+    InterruptibleSleep sleep_;
     std::mutex waitMutex_;
     std::condition_variable waitCv_;
-    std::string sharedGaveUp_;  // the shared connection's reason, once it gave up
+    std::optional<StreamGaveUp> sharedGaveUp_;  // the shared connection's report, once it gave up
     std::mutex multiMutex_;
     const CurlMulti* multi_ = nullptr;  // the current connection's, while one is read
     std::mutex endMutex_;
@@ -158,22 +181,27 @@ bool StreamWorker::deliverOne(std::string_view message) {
     return !stopRequested();
 }
 
-bool StreamWorker::sleepFor(milliseconds wait) {
-    const std::function<bool()> cancelled = [this] { return stopRequested(); };
-    if (options_.sleep)
-        return options_.sleep(wait, cancelled);
-    std::unique_lock lock(waitMutex_);
-    return !waitCv_.wait_for(lock, wait, cancelled);
+void StreamWorker::tellOwn(const StreamEvent& event, std::uint64_t seq) {
+    std::lock_guard lock(eventsMutex_);
+    if (seq != 0) {
+        if (seq <= lastSeq_)
+            return;  // an older event of the shared connection, overtaken
+        lastSeq_ = seq;
+    }
+    if (!events_)
+        return;
+    try {
+        events_->on_event(event);
+    } catch (const std::exception& e) {
+        reportStreamLine(std::string("the event's listener failed: ") + e.what());
+    } catch (...) {
+        reportStreamLine("the event's listener failed");
+    }
 }
 
-void StreamWorker::giveUp(const std::string& what) {
-    if (options_.onGiveUp) {
-        try {
-            options_.onGiveUp(what);
-        } catch (const std::exception& e) {
-            reportStreamLine(std::string("the give-up report failed: ") + e.what());
-        }
-    }
+bool StreamWorker::sleepFor(milliseconds wait) {
+    return sleep_(
+        wait, [this] { return stopRequested(); }, options_.sleep);
 }
 
 StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string& refusal) {
@@ -198,99 +226,107 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
         }
     } unregister{*this};
 
-    ReconnectPolicy policy;
-    while (!stopRequested()) {
-        Outcome outcome;
+    ReconnectLoop::Family family;
+    family.api = StreamApi::V11;
+    family.attempt = [&](ReconnectLoop& loop) -> Outcome {
         try {
             if (options_.beforeConnect)
                 options_.beforeConnect();
             if (stopRequested())
-                break;
+                return {};
             request.authorization = signer_.header("POST", request.url, {{"track", track}});
-            outcome = readConnection(multi, request, stopped, onMessage);
+            return readConnection(multi, request, stopped, onMessage, [&loop] { loop.accepted(); });
         } catch (const std::exception& e) {
             // Not the service's doing (libcurl refused an option, memory ran out): a retry
             // would fail the same way.
-            const std::string what = std::string("cannot connect: ") + e.what();
-            reportStreamLine(what + "; giving up");
-            giveUp(what);
-            return V11End::GaveUp;
+            Outcome outcome;
+            outcome.kind = Outcome::Kind::Final;
+            outcome.what = std::string("cannot connect: ") + e.what();
+            return outcome;
         }
-        if (outcome.kind == Outcome::Kind::Stopped || stopRequested())
-            break;
-        if (refusesV11(outcome)) {
-            refusal = outcome.what;
+    };
+    family.judge = [](const Outcome& outcome) {
+        return refusesV11(outcome) ? Verdict::end() : Verdict::policy();
+    };
+    ReconnectLoop loop(
+        std::move(family), [this](const StreamEvent& e) { tell(e); },
+        [this](milliseconds wait) { return sleepFor(wait); }, stopped);
+    switch (loop.run()) {
+        case ReconnectLoop::End::Ended:
+            refusal = loop.last().what;
             return V11End::Refused;
-        }
-        const ReconnectPolicy::Wait wait = reportedWaitAfter(policy, outcome);
-        if (!wait) {
-            giveUp(outcome.what);
+        case ReconnectLoop::End::GaveUp:
             return V11End::GaveUp;
-        }
-        if (wait->count() > 0 && !sleepFor(*wait))
+        case ReconnectLoop::End::Stopped:
             break;
     }
     return V11End::Stopped;
 }
 
-void StreamWorker::runV2(const std::string& track) {
-    const std::string rule = trackRule(track);
-    if (rule.empty()) {
-        const std::string what = "the query holds no word that a v2 rule could track";
-        reportStreamLine(what + "; giving up");
-        giveUp(what);
-        return;
-    }
-    SharedStream& shared = contextOf(options_.context).sharedStream();
-    ReconnectPolicy policy;
+// Adds the stream's rule to the shared connection, trying again while the service cannot be
+// reached; the rule's id, or nothing when the stream was stopped or gave up.
+std::string StreamWorker::subscribe(SharedStream& shared, const std::string& rule) {
     std::string id;
-    while (!stopRequested()) {
+    ReconnectLoop::Family family;
+    family.api = StreamApi::V2;
+    family.then = StreamWaiting::Then::AddRule;
+    family.attempt = [&](ReconnectLoop&) -> Outcome {
+        Outcome outcome;
         try {
             if (options_.beforeConnect)
                 options_.beforeConnect();
             if (stopRequested())
-                return;
-            // Not cut short by a stop: the service may have added the rule already, and only the
-            // answer says which id to delete again.
+                return outcome;
+            // Not cut short by a stop: the service may have added the rule already, and only
+            // the answer says which id to delete again.
             id = shared.subscribe(signer_.auth(), options_, rule, shared_from_this(),
                                   [] { return false; });
-            break;
+            return outcome;
         } catch (const RuleRefused& e) {
-            reportStreamLine(std::string(e.what()) + "; giving up");
-            giveUp(e.what());
-            return;
+            outcome.what = e.what();
         } catch (const ApiError& e) {
-            if (stopRequested())
-                return;
-            if (e.kind() != ApiError::Kind::Transport) {
-                reportStreamLine(std::string(e.what()) + "; giving up");
-                giveUp(e.what());
-                return;
+            outcome.what = e.what();
+            if (e.kind() == ApiError::Kind::Transport) {
+                outcome.kind = Outcome::Kind::NetworkError;
+                return outcome;
             }
-            const milliseconds wait = *policy.networkError();
-            reportStreamLine(std::string(e.what()) + "; trying again in " + describeWait(wait));
-            if (!sleepFor(wait))
-                return;
         } catch (const std::exception& e) {
-            const std::string what = std::string("cannot add the rule: ") + e.what();
-            reportStreamLine(what + "; giving up");
-            giveUp(what);
-            return;
+            outcome.what = std::string("cannot add the rule: ") + e.what();
         }
+        outcome.kind = Outcome::Kind::Final;
+        return outcome;
+    };
+    family.judge = [&id](const Outcome&) {
+        return id.empty() ? Verdict::policy() : Verdict::end();
+    };
+    ReconnectLoop(
+        std::move(family), [this](const StreamEvent& e) { tell(e); },
+        [this](milliseconds wait) { return sleepFor(wait); }, [this] { return stopRequested(); })
+        .run();
+    return id;
+}
+
+void StreamWorker::runV2(const std::string& track) {
+    const std::string rule = trackRule(track);
+    if (rule.empty()) {
+        giveUp("the query holds no word that a v2 rule could track");
+        return;
     }
+    SharedStream& shared = contextOf(options_.context).sharedStream();
+    const std::string id = subscribe(shared, rule);
     if (id.empty())
         return;
-    std::string why;
+    std::optional<StreamGaveUp> why;
     {
         std::unique_lock lock(waitMutex_);
-        waitCv_.wait(lock, [&] { return stopRequested() || !sharedGaveUp_.empty(); });
+        waitCv_.wait(lock, [&] { return stopRequested() || sharedGaveUp_.has_value(); });
         if (!stopRequested())
             why = sharedGaveUp_;
     }
     // The rule goes even after a stop: it is the app's and would outlive us.
     shared.unsubscribe(id, this, [] { return false; });
-    if (!why.empty())
-        giveUp(why);
+    if (why)
+        tellOwn(*why);  // its lines, if any, the shared connection wrote
 }
 
 void StreamWorker::run(const std::string& track) {
@@ -301,7 +337,11 @@ void StreamWorker::run(const std::string& track) {
         if (!v2) {
             std::string refusal;
             if (runV11(track, refusal) == V11End::Refused) {
-                context.switchToV2(ServiceContext::Family::Stream, refusal);
+                const StreamSwitchedToV2 switched{refusal};
+                // The line is the process's, written by the stream that made the switch.
+                if (context.switchToV2(ServiceContext::Family::Stream))
+                    reportStreamEvent(switched);
+                tellOwn(switched);
                 v2 = true;
             }
         }
@@ -315,6 +355,10 @@ void StreamWorker::finish() {
     {
         std::lock_guard lock(listenerMutex_);
         listener_.reset();
+    }
+    {
+        std::lock_guard lock(eventsMutex_);
+        events_.reset();
     }
     running.store(false, std::memory_order_release);
     {
