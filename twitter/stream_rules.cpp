@@ -11,13 +11,10 @@
 namespace twitter {
 namespace {
 
-std::string textOf(const nlohmann::json& object, const char* key) {
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return {};
-    return it->get<std::string>();
+// A rule's string member, or "" (find on anything but an object finds nothing).
+std::string textOf(const nlohmann::json& rule, const char* key) {
+    const auto it = rule.find(key);
+    return it != rule.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::string refusedRule(const std::string& value, const std::vector<Problem>& problems,
