@@ -104,17 +104,7 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
     };
     std::string id;
     try {
-        std::lock_guard rules(rulesMutex_);
-        if (!staleDeleted_) {
-            rulesClient_.removeStale(auth, options, cancelled);
-            staleDeleted_ = true;
-        }
-        const StreamRules::Added added = rulesClient_.add(auth, options, value, tag, cancelled);
-        id = added.id;
-        RuleUse& use = rules_[id];
-        if (use.users == 0)
-            use.ours = added.created;
-        ++use.users;
+        id = addRule(auth, options, value, tag, cancelled);
     } catch (...) {
         forget();
         throw;
@@ -147,6 +137,22 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
     if (live)
         subscriber->hear(StreamConnected{StreamApi::V2}, seq);
     return id;
+}
+
+std::string SharedStream::addRule(const Auth& auth, const StreamOptions& options,
+                                  const std::string& value, const std::string& tag,
+                                  const std::function<bool()>& cancelled) {
+    std::lock_guard rules(rulesMutex_);
+    if (!staleDeleted_) {
+        rulesClient_.removeStale(auth, options, cancelled);
+        staleDeleted_ = true;
+    }
+    const StreamRules::Added added = rulesClient_.add(auth, options, value, tag, cancelled);
+    RuleUse& use = rules_[added.id];
+    if (use.users == 0)
+        use.ours = added.created;
+    ++use.users;
+    return added.id;
 }
 
 void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubscriber* subscriber,

@@ -86,6 +86,9 @@ class SharedStream {
         bool ours = false;  // added by this process, so deleted by it
     };
 
+    // Deletes the stale rules once, adds `value` and counts its use; the rule's id.
+    std::string addRule(const Auth& auth, const StreamOptions& options, const std::string& value,
+                        const std::string& tag, const std::function<bool()>& cancelled);
     void run();
     // Connects and reconnects until nobody is subscribed; the report when it gave up for good.
     std::optional<StreamGaveUp> connectWhileSubscribed();
