@@ -3,7 +3,8 @@
 
 // The stream page's status line: what the page's streams are doing, in plain words, from their
 // events (twitter/stream_events.h). It says that a stream connected and over which API, what it
-// waits for, counting the wait down, and that it gave up; it clears when the next post is stored.
+// waits for, counting the wait down, and that it gave up; it clears when the next post is stored,
+// and at Stop.
 // With several streams open it shows the latest event of any of them: over v2 they share one
 // connection and so hear the same events.
 
@@ -44,6 +45,9 @@ class StreamStatus {
         }
     }
 
+    // Shows nothing (Stop has ended every stream).
+    void clear();
+
     // One step of the count-down (the timer's, once a second while a wait lasts).
     void tick();
     bool counting() const { return timer_ && timer_->isActive(); }
@@ -53,7 +57,6 @@ class StreamStatus {
 
   private:
     void set(const QString& text);
-    void clear();
     void showWait();
 
     QPointer<QLabel> label_;

@@ -64,9 +64,9 @@ struct StreamGaveUp {
 using StreamEvent = std::variant<StreamConnected, StreamReconnected, StreamWaiting,
                                  StreamSwitchedToV2, StreamGaveUp>;
 
-// Hears one stream's events, on the thread that delivers its messages (over v2 the shared
-// connection's, for what befalls that connection), one call at a time, in order. Must return
-// soon and must not throw: a failure it throws is reported and goes no further.
+// Hears one stream's events, one call at a time, in order: on the stream's thread, or (over v2)
+// on the shared connection's for what befalls that connection. Must return soon and should not
+// throw: a failure it throws is reported on standard error and goes no further.
 class StreamEvents {
   public:
     virtual ~StreamEvents() = default;

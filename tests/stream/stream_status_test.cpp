@@ -259,6 +259,16 @@ TEST_F(StatusLineCountDown, CountsTheWaitDownAndTheNextStoredPostClearsIt) {
     EXPECT_EQ(fake_.streamConnections(), 2u);
 }
 
+TEST_F(StatusLineCountDown, StopClearsAWait) {
+    fake_.setStreamPlans({}, StreamPlan::refuse(503));
+    run();
+    ASSERT_TRUE(serveUntil([&] { return StreamStatus::get().counting(); }));
+    EXPECT_EQ(shown(), "HTTP 503 Service Unavailable: next try in 5 s");
+    press(page_->stopButton());
+    EXPECT_TRUE(serveUntil([&] { return shown().empty(); }));
+    EXPECT_FALSE(StreamStatus::get().counting());
+}
+
 // A long report wraps inside the row, whatever its words: the window keeps its width.
 TEST_F(StatusLineCountDown, ALongReportWrapsInsideTheWindow) {
     const int width = window_.width();
