@@ -9,6 +9,7 @@
 #include "gui/information.h"
 #include "stream/get_tweets.h"
 #include "stream/record_file.h"
+#include "stream/stream_status.h"
 #include "stream/text_copy.h"
 #include "textio/console.h"
 #include "twitter/stream.h"
@@ -27,6 +28,7 @@ void stop() {
     }
     // A second Run opens a second stream without ending the first; Stop ends them all.
     endStreams();
+    StreamStatus::get().clear();  // no wait is counting for a stream that has ended
     processing_bar.set(0);
     gui::showInformation(kStreamTitle,
                          QStringLiteral("Stopped Process. Now creating text File with tweets"));

@@ -28,6 +28,14 @@ using test::recordOf;
 using test::serveUntil;
 using test::tweet;
 
+// The one line that the switch to v2 writes, whichever stream makes it.
+const std::string switchLine =
+    "twitter: the service refused the v1.1 filtered stream (the service answered HTTP 403: "
+    "<!DOCTYPE html> <html><head><title>Error 403 Please use V2 filtered and sample volume "
+    "stream as alternatives</title></head> <body><h2>HTTP ERROR 403</h2> <p>Please use V2 "
+    "filtered and sample volume stream as alternatives</p></body></html>); using API v2 from "
+    "now on";
+
 const fake::Tweet happy = tweet("1340407582946050049", "marenholt", "What a wonderful, happy day");
 const fake::Tweet sad = tweet("1340407955811287040", "jorn_k", "This is terrible &amp; sad");
 const fake::Tweet plain =
@@ -75,8 +83,7 @@ TEST_F(StreamJobOverV2, TwoRunsOnOneConnectionThenStopGiveTheV11Files) {
     EXPECT_EQ(fake_.connectionsFor("/1.1/statuses/filter.json"), 1u);
     EXPECT_EQ(fake_.tokenRequests(), 1u);
     EXPECT_EQ(fake_.rules().size(), 3u);
-    const std::vector<std::string> err = console_.err();
-    EXPECT_TRUE(err.empty());  // the switch's line goes to standard error outside the console
+    EXPECT_EQ(console_.err(), std::vector<std::string>{switchLine});
 
     {
         const test::InformationBoxes boxes;
@@ -101,12 +108,13 @@ TEST_F(StreamJobOverV2, ARefusedRuleReachesTheFailureReportAndOpensNoConnection)
     chooseDestination("tweets");
     typeQuery("#pelloran");
     press(page_->runButton());
-    ASSERT_TRUE(serveUntil([&] { return !console_.err().empty(); }));
-    const std::vector<std::string> err = console_.err();
-    ASSERT_EQ(err.size(), 1u);
-    EXPECT_NE(err[0].find("the stream gave up: "), std::string::npos) << err[0];
-    EXPECT_NE(err[0].find("Invalid Rule: Reference to invalid operator"), std::string::npos)
-        << err[0];
+    ASSERT_TRUE(serveUntil([&] { return console_.err().size() >= 3; }));
+    const std::string refused =
+        "the service refused the rule #pelloran: Invalid Rule: Reference to invalid operator "
+        "'pelloran'.; Rules must contain a non-negation term.";
+    EXPECT_EQ(console_.err(),
+              (std::vector<std::string>{switchLine, "twitter stream: " + refused + "; giving up",
+                                        "Pelloran failure: the stream gave up: " + refused}));
     EXPECT_EQ(fake_.v2StreamConnections(), 0u);
     EXPECT_TRUE(window_.isVisible());
 }
@@ -119,7 +127,17 @@ class RunCheckOverV2 : public StreamJobOverV2 {
         testing::internal::CaptureStderr();
         context_->switchToV2(twitter::ServiceContext::Family::Stream, "refused in an earlier Run");
         (void)testing::internal::GetCapturedStderr();
+        switchLines_ = console_.err().size();
     }
+
+    // Standard error after the switch's own line.
+    std::vector<std::string> laterErr() const {
+        std::vector<std::string> lines = console_.err();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(switchLines_));
+        return lines;
+    }
+
+    std::size_t switchLines_ = 0;
 };
 
 // A hashtag of 21 Japanese characters, 63 bytes: more than a v1.1 phrase's 60 bytes (refused
@@ -133,7 +151,7 @@ TEST_F(RunCheckOverV2, AJapaneseHashtagOfSixtyThreeBytesRuns) {
     press(page_->runButton());
     ASSERT_TRUE(fake_.waitFor([&] { return fake_.rules().size() == 1; }));
     EXPECT_EQ(fake_.rules().front().value, tag.toStdString());
-    EXPECT_TRUE(console_.err().empty());
+    EXPECT_TRUE(laterErr().empty());
 }
 
 // What no v2 rule can hold is still refused at once, with the same words as over v1.1.
@@ -142,11 +160,10 @@ TEST_F(RunCheckOverV2, AControlCharacterIsStillRefusedAtOnce) {
     page_->myDestination()->setText("#one\n#two");
     const test::InformationBoxes boxes;
     press(page_->runButton());
-    ASSERT_EQ(console_.err().size(), 1u);
-    EXPECT_NE(console_.err()[0].find("control character (U+000A) at character 5"),
-              std::string::npos)
-        << console_.err()[0];
-    EXPECT_EQ(boxes.seen(), std::vector{test::failure(console_.err()[0])});
+    ASSERT_EQ(laterErr().size(), 1u);
+    EXPECT_NE(laterErr()[0].find("control character (U+000A) at character 5"), std::string::npos)
+        << laterErr()[0];
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(laterErr()[0])});
     EXPECT_TRUE(fake_.rules().empty());
 }
 
@@ -156,12 +173,14 @@ TEST_F(RunCheckOverV2, ARuleTooLongForTheServiceReachesTheReportWithItsWords) {
     chooseDestination("tweets");
     page_->myDestination()->setText("#" + QString(1100, QLatin1Char('a')));
     press(page_->runButton());
-    ASSERT_TRUE(serveUntil([&] { return !console_.err().empty(); }));
-    const std::vector<std::string> err = console_.err();
-    ASSERT_EQ(err.size(), 1u);
-    EXPECT_NE(err[0].find("the stream gave up: "), std::string::npos) << err[0];
-    EXPECT_NE(err[0].find("Rules can be at most 1024 characters long."), std::string::npos)
-        << err[0];
+    ASSERT_TRUE(serveUntil([&] { return laterErr().size() >= 2; }));
+    const std::vector<std::string> err = laterErr();
+    // The stream's own line, then the failure report.
+    ASSERT_EQ(err.size(), 2u);
+    EXPECT_EQ(err[0].rfind("twitter stream: ", 0), 0u) << err[0];
+    EXPECT_NE(err[1].find("the stream gave up: "), std::string::npos) << err[1];
+    EXPECT_NE(err[1].find("Rules can be at most 1024 characters long."), std::string::npos)
+        << err[1];
     EXPECT_EQ(fake_.v2StreamConnections(), 0u);
 }
 
