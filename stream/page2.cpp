@@ -120,7 +120,7 @@ Page2::Page2(QWidget* parent)
 
     // Row 5: the streams' status line under Run and Stop, wrapping (inside a word where one is
     // wider) across the row's width, which the window sets.
-    statusLine_ = new WrappedText(rows_[4]);
+    statusLine_ = new gui::WrappedText(rows_[4]);
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* row5 = new QHBoxLayout(rows_[4]);

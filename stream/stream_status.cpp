@@ -23,7 +23,7 @@ class PageStreamEvents : public twitter::StreamEvents {
             textio::reportFailure(report);
             showStreamGaveUp(report);
         }
-        postToGui([event] { StreamStatus::get().show(event); });
+        gui::postToGui([event] { StreamStatus::get().show(event); });
     }
 };
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "stream/stream_page_env.h"
 #include "stream/stream_status.h"
-#include "support/fake_v2_json.h"
+#include "tests/stream/stream_page_env.h"
+#include "tests/support/fake_v2_json.h"
 #include "twitter/service_context.h"
 
 namespace pelloran {

@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "stream_test_support.h"
-#include "support/fake_service.h"
-#include "support/fake_tweets.h"
-#include "support/fake_v2_json.h"
+#include "tests/support/fake_service.h"
+#include "tests/support/fake_tweets.h"
+#include "tests/support/fake_v2_json.h"
+#include "tests/twitter/stream_test_support.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
 #include "twitter/stream.h"
