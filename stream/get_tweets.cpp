@@ -10,7 +10,7 @@
 #include "app/state.h"
 #include "gui/information.h"
 #include "stream/my_listener.h"
-#include "stream/stream_failures.h"
+#include "stream/stream_status.h"
 #include "textio/console.h"
 #include "twitter/service_context.h"
 #include "twitter/stream.h"
@@ -77,15 +77,7 @@ void getTweets(const QString& query, const QStringList& names) {
         throw std::logic_error("no credentials to open a stream with");
     }
     twitter::StreamOptions options = seams().stream;
-    // A stream that gives up for good (credentials or a rule refused) says so once, on its own
-    // thread, through the failure report.
-    options.onGiveUp = [also = seams().stream.onGiveUp](const std::string& what) {
-        const std::string report = "the stream gave up: " + what;
-        textio::reportFailure(report);
-        showStreamGaveUp(report);
-        if (also)
-            also(what);
-    };
+    options.events = pageStreamEvents();
     // Streams that have ended hold nothing Stop needs; letting them go keeps a long session of
     // Run and Stop from piling them up.
     std::erase_if(opened_streams, [](const auto& s) { return !s->running(); });

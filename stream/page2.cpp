@@ -16,6 +16,7 @@
 #include "gui/wrapped_text.h"
 #include "stream/get_tweets.h"
 #include "stream/stop.h"
+#include "stream/stream_status.h"
 
 namespace pelloran {
 namespace {
@@ -114,6 +115,16 @@ Page2::Page2(QWidget* parent)
     row4->addWidget(runButton_, 0, Qt::AlignVCenter);
     row4->addWidget(stopButton_, 0, Qt::AlignVCenter);
     row4->addStretch(1);
+
+    // Row 5: the streams' status line under Run and Stop, wrapping (inside a word where one is
+    // wider) across the row's width, which the window sets.
+    statusLine_ = new WrappedText(rows_[4]);
+    statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto* row5 = new QHBoxLayout(rows_[4]);
+    row5->setContentsMargins(0, 0, 0, 0);
+    row5->addWidget(statusLine_, 1);
+    StreamStatus::get().bind(statusLine_);
 
     // A failure (Stop before any stream, a stream that cannot be made) is reported at the
     // button, the window's edge, on standard error and in a box titled with the job.

@@ -12,8 +12,8 @@
 
 namespace pelloran {
 
-// The stream page ("Tweet Stream"): the destination row, the query field, Run and Stop, and the
-// counts and last tweet that the message handler sets.
+// The stream page ("Tweet Stream"): the destination row, the query field, Run and Stop with the
+// streams' status line under them, and the counts and last tweet that the message handler sets.
 class Page2 : public Page {
     Q_OBJECT
   public:
@@ -30,6 +30,8 @@ class Page2 : public Page {
     QLabel* queryHint() const { return queryHint_; }
     QPushButton* runButton() const { return runButton_; }
     QPushButton* stopButton() const { return stopButton_; }
+    // Row 5: what the streams are doing (stream_status.h).
+    QLabel* statusLine() const { return statusLine_; }
     QLabel* labelCounter() const { return labelCounter_; }
     QLabel* positiveCount() const { return positiveCount_; }
     QLabel* neutralCount() const { return neutralCount_; }
@@ -44,6 +46,7 @@ class Page2 : public Page {
     QLabel* queryHint_ = nullptr;
     QPushButton* runButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
+    QLabel* statusLine_ = nullptr;
     QLabel* labelCounter_ = nullptr;
     QLabel* positiveCount_ = nullptr;
     QLabel* neutralCount_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/state.h"
 #include "gui/gui_queue.h"
+#include "stream/stream_status.h"
 
 namespace pelloran {
 namespace {
@@ -90,6 +91,7 @@ void showChanges(const WindowChanges& changes) {
         processing_bar.set(static_cast<long long>(changes.total));
         tDisplay.set(tweetText(changes.text));
         tweets.set(savedText(changes.total));
+        StreamStatus::get().postStored();
     }
 }
 
@@ -127,6 +129,7 @@ void MergedChanges::show() const {
     if (total_) {
         tDisplay.set(tweetText(text_));
         tweets.set(savedText(*total_));
+        StreamStatus::get().postStored();
     }
 }
 

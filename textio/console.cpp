@@ -149,6 +149,10 @@ void consoleLine(std::string_view line) {
     queueLine(Channel::Out, line);
 }
 
+void consoleErrorLine(std::string_view line) {
+    waitWritten(queueLine(Channel::Err, line));
+}
+
 void reportFailure(std::string_view what) {
     waitWritten(queueLine(Channel::Err, std::string("Pelloran failure: ") + std::string(what)));
 }

@@ -15,6 +15,10 @@ namespace textio {
 // for long: a console that falls far behind holds its writers back until it has caught up.
 void consoleLine(std::string_view line);
 
+// Writes one line to standard error, in order with every other line of the console, and returns
+// once it is written: for the rare lines of the service clients (a wait, a give-up).
+void consoleErrorLine(std::string_view line);
+
 // The failure report for work started from the window or at start-up: names the failure on
 // standard error. It is written, after every line queued before it, before this returns.
 void reportFailure(std::string_view what);

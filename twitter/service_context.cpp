@@ -4,8 +4,7 @@
 #include <openssl/rand.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
+#include "textio/console.h"
 #include "twitter/http_session.h"
 #include "twitter/oauth.h"
 #include "twitter/problem.h"
@@ -49,13 +48,20 @@ bool ServiceContext::usesV2(Family family) const {
     return (family == Family::Stream ? streamV2_ : restV2_).load(std::memory_order_acquire);
 }
 
-void ServiceContext::switchToV2(Family family, const std::string& reason) {
+bool ServiceContext::switchToV2(Family family) {
     std::atomic<bool>& flag = family == Family::Stream ? streamV2_ : restV2_;
-    if (flag.exchange(true, std::memory_order_acq_rel))
-        return;
-    std::fprintf(stderr,
-                 "twitter: the service refused the v1.1 %s (%s); using API v2 from now on\n",
-                 family == Family::Stream ? "filtered stream" : "REST endpoints", reason.c_str());
+    return !flag.exchange(true, std::memory_order_acq_rel);
+}
+
+void ServiceContext::switchToV2(Family family, const std::string& reason) {
+    if (switchToV2(family))
+        textio::consoleErrorLine(switchLine(family, reason));
+}
+
+std::string switchLine(ServiceContext::Family family, const std::string& reason) {
+    return std::string("twitter: the service refused the v1.1 ") +
+           (family == ServiceContext::Family::Stream ? "filtered stream" : "REST endpoints") +
+           " (" + reason + "); using API v2 from now on";
 }
 
 std::string ServiceContext::bearerToken(const Auth& auth, const std::string& v2BaseUrl,

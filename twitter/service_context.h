@@ -33,8 +33,9 @@ class ServiceContext {
     static const std::shared_ptr<ServiceContext>& process();
 
     bool usesV2(Family family) const;
-    // From now on `family` speaks v2. The first call for a family writes one line on standard
-    // error saying why (`reason`: what the service answered, never a credential).
+    // From now on `family` speaks v2; true for the call that made the switch.
+    bool switchToV2(Family family);
+    // The same, and the first call for a family writes switchLine on standard error.
     void switchToV2(Family family, const std::string& reason);
 
     // The app-only bearer token for the consumer key and secret of `auth`: fetched once
@@ -66,6 +67,10 @@ class ServiceContext {
     std::string ruleTag_;
     std::unique_ptr<SharedStream> sharedStream_;
 };
+
+// The line that says why `family` moved to v2 (`reason`: what the service answered, never a
+// credential).
+std::string switchLine(ServiceContext::Family family, const std::string& reason);
 
 // The context that options name, or the process's when they name none.
 ServiceContext& contextOf(const std::shared_ptr<ServiceContext>& context);

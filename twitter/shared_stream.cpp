@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "twitter/shared_stream.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
 #include "twitter/api_error.h"
-#include "twitter/http_session.h"
 #include "twitter/problem.h"
-#include "twitter/reconnect_policy.h"
 #include "twitter/service_context.h"
-#include "twitter/service_error.h"
 #include "twitter/stream_connection.h"
 #include "twitter/stream_report.h"
 #include "twitter/v2_post.h"
@@ -25,34 +20,35 @@ using Outcome = ConnectionOutcome;
 constexpr const char* kStreamQuery =
     "?tweet.fields=author_id,created_at&expansions=author_id&user.fields=name,username";
 
-std::string textOf(const nlohmann::json& object, const char* key) {
-    if (!object.is_object())
-        return {};
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return {};
-    return it->get<std::string>();
+Outcome finalOutcome(std::string what) {
+    Outcome outcome;
+    outcome.kind = Outcome::Kind::Final;
+    outcome.what = std::move(what);
+    return outcome;
 }
 
-std::string refusedRule(const std::string& value, const std::vector<Problem>& problems,
-                        long status) {
-    std::string why = readable(problems);
-    if (why.empty())
-        why = "HTTP " + std::to_string(status);
-    return "the service refused the rule " + value + ": " + why;
+// The v2 stream's readings of an answer beyond its status. `token` is the one the connection
+// was made with, `refusedToken` one the stream refused once already.
+Verdict judgeV2(const Outcome& outcome, const std::string& token, std::string& refusedToken) {
+    if (outcome.status == 401 && token != refusedToken) {
+        // The token may have been invalidated: fetch a new one, once, and go again at once.
+        refusedToken = token;
+        return Verdict::retry(milliseconds{0}, StreamWaiting::Why::TokenRefused);
+    }
+    if (outcome.status == 200)
+        refusedToken.clear();
+    if (outcome.status == 429 && outcome.errorBody.find("TooManyConnections") != std::string::npos)
+        return Verdict::policy(StreamWaiting::Why::TooManyConnections);
+    return Verdict::policy();
 }
 
 }  // namespace
 
-SharedStream::SharedStream(ServiceContext& context) : context_(context) {}
+SharedStream::SharedStream(ServiceContext& context) : context_(context), rulesClient_(context) {}
 
 SharedStream::~SharedStream() {
     closing_.store(true, std::memory_order_release);
-    {
-        std::lock_guard lock(mutex_);
-        changed_.notify_all();
-    }
-    curl_multi_wakeup(multi_.get());
+    wake();
     std::lock_guard lock(threadMutex_);
     if (thread_.joinable()) {
         if (thread_.get_id() == std::this_thread::get_id())
@@ -60,6 +56,15 @@ SharedStream::~SharedStream() {
         else
             thread_.join();
     }
+}
+
+void SharedStream::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+    sleep_.wake();
+    curl_multi_wakeup(multi_.get());
 }
 
 bool SharedStream::connected() const {
@@ -72,62 +77,6 @@ bool SharedStream::shouldEnd() const {
            subscriberCount_.load(std::memory_order_acquire) == 0;
 }
 
-std::string SharedStream::rulesRequest(const std::string& method, const std::string& body,
-                                       const std::function<bool()>& cancelled, long* status) {
-    Auth auth{"", ""};
-    StreamOptions options;
-    {
-        std::lock_guard lock(mutex_);
-        auth = auth_;
-        options = options_;
-    }
-    HttpSession session(options, std::chrono::seconds(30), cancelled);
-    HttpRequest request;
-    request.method = method;
-    request.url = options.v2BaseUrl + "/2/tweets/search/stream/rules";
-    if (!body.empty()) {
-        request.contentType = "application/json";
-        request.body = body;
-    }
-    std::string token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled);
-    for (int attempt = 0;; ++attempt) {
-        request.authorization = "Bearer " + token;
-        const HttpAnswer answer = session.send(request, kRulesEndpoint);
-        if (answer.status == 401 && attempt == 0) {
-            token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled, token);
-            continue;
-        }
-        if (status != nullptr)
-            *status = answer.status;
-        else if (answer.status != 200 && answer.status != 201)
-            throw httpError(kRulesEndpoint, answer.status, answer.body);
-        return answer.body;
-    }
-}
-
-void SharedStream::deleteRules(const std::vector<std::string>& ids,
-                               const std::function<bool()>& cancelled) {
-    if (ids.empty())
-        return;
-    const nlohmann::json body = {{"delete", {{"ids", ids}}}};
-    rulesRequest("POST", body.dump(), cancelled);
-}
-
-void SharedStream::deleteStaleRules(const std::function<bool()>& cancelled) {
-    const auto json = nlohmann::json::parse(rulesRequest("GET", {}, cancelled), nullptr, false);
-    std::vector<std::string> stale;
-    if (json.is_object() && json.contains("data") && json["data"].is_array()) {
-        for (const auto& rule : json["data"]) {
-            const std::string tag = textOf(rule, "tag");
-            const std::string id = textOf(rule, "id");
-            if (!id.empty() && tag.starts_with("pelloran:") &&
-                !tag.starts_with(context_.ruleTag() + ":"))
-                stale.push_back(id);
-        }
-    }
-    deleteRules(stale, cancelled);
-}
-
 std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& options,
                                     const std::string& value,
                                     std::shared_ptr<SharedStreamSubscriber> subscriber,
@@ -138,7 +87,7 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
         auth_ = auth;
         options_ = options;
         options_.context.reset();  // this is the context's: holding it would keep it for ever
-        options_.onGiveUp = nullptr;
+        options_.events.reset();   // one stream's; the connection tells every subscriber
         // Known before the rule is added, so that a post matching it which arrives before the
         // service's answer already finds its subscriber by the tag.
         tag = context_.ruleTag() + ":" + std::to_string(++tags_);
@@ -146,49 +95,24 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
         subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
     }
     const auto forget = [&] {
-        std::lock_guard lock(mutex_);
-        std::erase_if(subscriptions_, [&](const Subscription& s) { return s.tag == tag; });
-        subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
-        changed_.notify_all();
+        {
+            std::lock_guard lock(mutex_);
+            std::erase_if(subscriptions_, [&](const Subscription& s) { return s.tag == tag; });
+            subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
+        }
+        wake();
     };
     std::string id;
     try {
-        std::lock_guard rules(rulesMutex_);
-        if (!staleDeleted_) {
-            deleteStaleRules(cancelled);
-            staleDeleted_ = true;
-        }
-        const nlohmann::json add = {
-            {"add", nlohmann::json::array({{{"value", value}, {"tag", tag}}})}};
-        long status = 0;
-        const std::string body = rulesRequest("POST", add.dump(), cancelled, &status);
-        const auto json = nlohmann::json::parse(body, nullptr, false);
-        if ((status == 200 || status == 201) && json.is_object() && json.contains("data") &&
-            json["data"].is_array()) {
-            for (const auto& rule : json["data"]) {
-                if (textOf(rule, "value") == value)
-                    id = textOf(rule, "id");
-            }
-        }
-        const std::vector<Problem> problems = problemsOf(body);
-        if (id.empty()) {
-            for (const Problem& p : problems) {
-                if (p.is("duplicate-rules") && !p.id.empty())
-                    id = p.id;  // the same rule is there already: use it
-            }
-        }
-        if (id.empty())
-            throw RuleRefused(refusedRule(value, problems, status));
-        RuleUse& use = rules_[id];
-        if (use.users == 0)
-            use.ours = json.is_object() && json.contains("data");
-        ++use.users;
+        id = addRule(auth, options, value, tag, cancelled);
     } catch (...) {
         forget();
         throw;
     }
 
     bool start = false;
+    bool live = false;
+    std::uint64_t seq = 0;
     {
         std::lock_guard lock(mutex_);
         for (Subscription& s : subscriptions_) {
@@ -200,6 +124,8 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
             threadRunning_ = true;
             start = true;
         }
+        live = live_;
+        seq = events_;
     }
     if (start) {
         std::lock_guard lock(threadMutex_);
@@ -207,20 +133,42 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
             thread_.join();  // the last connection's thread, which has ended or is ending now
         thread_ = std::thread([this] { run(); });
     }
+    // A connection that was open already told its StreamConnected before this subscriber came.
+    if (live)
+        subscriber->hear(StreamConnected{StreamApi::V2}, seq);
     return id;
+}
+
+std::string SharedStream::addRule(const Auth& auth, const StreamOptions& options,
+                                  const std::string& value, const std::string& tag,
+                                  const std::function<bool()>& cancelled) {
+    std::lock_guard rules(rulesMutex_);
+    if (!staleDeleted_) {
+        rulesClient_.removeStale(auth, options, cancelled);
+        staleDeleted_ = true;
+    }
+    const StreamRules::Added added = rulesClient_.add(auth, options, value, tag, cancelled);
+    RuleUse& use = rules_[added.id];
+    if (use.users == 0)
+        use.ours = added.created;
+    ++use.users;
+    return added.id;
 }
 
 void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubscriber* subscriber,
                                const std::function<bool()>& cancelled) {
+    Auth auth{"", ""};
+    StreamOptions options;
     {
         std::lock_guard lock(mutex_);
         std::erase_if(subscriptions_,
                       [&](const Subscription& s) { return s.subscriber.get() == subscriber; });
         subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
-        changed_.notify_all();
+        auth = auth_;
+        options = options_;
     }
     if (subscriberCount_.load() == 0)
-        curl_multi_wakeup(multi_.get());  // the connection ends now, not at its next byte
+        wake();  // the connection ends now, not at its next byte
     std::lock_guard rules(rulesMutex_);
     const auto it = rules_.find(ruleId);
     if (it == rules_.end() || --it->second.users > 0)
@@ -230,7 +178,7 @@ void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubs
     if (!ours)
         return;
     try {
-        deleteRules({ruleId}, cancelled);
+        rulesClient_.remove(auth, options, {ruleId}, cancelled);
     } catch (const std::exception& e) {
         reportStreamLine("cannot delete the rule " + ruleId + ": " + e.what());
     }
@@ -265,7 +213,22 @@ void SharedStream::dispatch(std::string_view raw) {
     targets.clear();
 }
 
-void SharedStream::giveUp(const std::string& why) {
+void SharedStream::tell(const StreamEvent& event) {
+    reportStreamEvent(event);
+    std::vector<std::shared_ptr<SharedStreamSubscriber>> all;
+    std::uint64_t seq = 0;
+    {
+        std::lock_guard lock(mutex_);
+        live_ = !std::holds_alternative<StreamWaiting>(event);
+        seq = ++events_;
+        for (const Subscription& s : subscriptions_)
+            all.push_back(s.subscriber);
+    }
+    for (const auto& s : all)
+        s->hear(event, seq);
+}
+
+void SharedStream::giveUp(const StreamGaveUp& why) {
     std::vector<std::shared_ptr<SharedStreamSubscriber>> all;
     {
         std::lock_guard lock(mutex_);
@@ -276,104 +239,99 @@ void SharedStream::giveUp(const std::string& why) {
         s->gaveUp(why);
 }
 
-bool SharedStream::sleepFor(milliseconds wait) {
-    std::function<bool(milliseconds, const std::function<bool()>&)> sleep;
-    {
-        std::lock_guard lock(mutex_);
-        sleep = options_.sleep;
-    }
-    const std::function<bool()> cancelled = [this] { return shouldEnd(); };
-    if (sleep)
-        return sleep(wait, cancelled);
-    std::unique_lock lock(mutex_);
-    return !changed_.wait_for(lock, wait, cancelled);
-}
-
 void SharedStream::run() {
     for (;;) {
-        const std::string why = connectWhileSubscribed();
-        if (!why.empty() && !shouldEnd())
-            giveUp(why);
+        const std::optional<StreamGaveUp> why = connectWhileSubscribed();
+        if (why && !shouldEnd())
+            giveUp(*why);
         std::lock_guard lock(mutex_);
+        live_ = false;
         // A subscriber that came while this thread was on its way out found it running.
-        if (why.empty() && !closing_ && !subscriptions_.empty())
+        if (!why && !closing_ && !subscriptions_.empty())
             continue;
         threadRunning_ = false;
         return;
     }
 }
 
-std::string SharedStream::connectWhileSubscribed() {
+ConnectionOutcome SharedStream::connectOnce(ReconnectLoop& loop, std::string& token,
+                                            const std::string& refusedToken) {
     const std::function<bool()> ended = [this] { return shouldEnd(); };
     const MessageFramer::Handler onMessage = [this](std::string_view message) {
         dispatch(message);
         return !shouldEnd();
     };
-    ReconnectPolicy policy;
-    std::string refusedToken;  // a token the stream refused once already
-    std::string why;           // set when the connection gives up for good
-    while (!shouldEnd()) {
-        Auth auth{"", ""};
-        StreamOptions options;
-        {
-            std::unique_lock lock(mutex_);
-            // Only once some rule is in place: with none the service refuses the connection
-            // (409), and a subscriber that came while the last connection closed may still be
-            // adding its rule.
-            changed_.wait(lock, [&] {
-                return shouldEnd() ||
-                       std::any_of(subscriptions_.begin(), subscriptions_.end(),
-                                   [](const Subscription& sub) { return !sub.ruleId.empty(); });
-            });
-            if (shouldEnd())
-                break;
-            auth = auth_;
-            options = options_;
-        }
-        Outcome outcome;
-        std::string token;
-        try {
-            if (options.beforeConnect)
-                options.beforeConnect();
-            token = context_.bearerToken(auth, options.v2BaseUrl, options, ended, refusedToken);
-            ConnectionRequest request;
-            request.url = options.v2BaseUrl + "/2/tweets/search/stream" + kStreamQuery;
-            request.authorization = "Bearer " + token;
-            request.transfer = options;
-            request.stallTimeout = options.v2StallTimeout;
-            outcome = readConnection(multi_, request, ended, onMessage);
-        } catch (const ApiError& e) {
-            if (shouldEnd())
-                break;
-            if (e.kind() != ApiError::Kind::Transport) {
-                why = std::string("no bearer token: ") + e.what();
-                break;
-            }
-            outcome.kind = Outcome::Kind::NetworkError;
-            outcome.what = e.what();
-        } catch (const std::exception& e) {
-            why = std::string("cannot connect: ") + e.what();
-            break;
-        }
-        if (outcome.kind == Outcome::Kind::Stopped || shouldEnd())
-            break;
-        if (outcome.status == 401 && token != refusedToken) {
-            // The token may have been invalidated: fetch a new one, once, and go again at once.
-            refusedToken = token;
-            reportStreamLine(outcome.what + "; fetching a new bearer token");
-            continue;
-        }
-        if (outcome.status == 200)
-            refusedToken.clear();
-        const ReconnectPolicy::Wait wait = reportedWaitAfter(policy, outcome);
-        if (!wait) {
-            why = outcome.what;
-            break;
-        }
-        if (wait->count() > 0 && !sleepFor(*wait))
-            break;
+    Auth auth{"", ""};
+    StreamOptions options;
+    {
+        std::unique_lock lock(mutex_);
+        // Only once some rule is in place: with none the service refuses the connection (409),
+        // and a subscriber that came while the last connection closed may still be adding its
+        // rule.
+        changed_.wait(lock, [&] {
+            return shouldEnd() ||
+                   std::any_of(subscriptions_.begin(), subscriptions_.end(),
+                               [](const Subscription& sub) { return !sub.ruleId.empty(); });
+        });
+        if (shouldEnd())
+            return {};
+        auth = auth_;
+        options = options_;
     }
-    return why;
+    try {
+        if (options.beforeConnect)
+            options.beforeConnect();
+        token = context_.bearerToken(auth, options.v2BaseUrl, options, ended, refusedToken);
+        ConnectionRequest request;
+        request.url = options.v2BaseUrl + "/2/tweets/search/stream" + kStreamQuery;
+        request.authorization = "Bearer " + token;
+        request.transfer = options;
+        request.stallTimeout = options.v2StallTimeout;
+        return readConnection(multi_, request, ended, onMessage, [&loop] { loop.accepted(); });
+    } catch (const ApiError& e) {
+        if (shouldEnd())
+            return {};
+        if (e.kind() != ApiError::Kind::Transport)
+            return finalOutcome(std::string("no bearer token: ") + e.what());
+        Outcome outcome;
+        outcome.kind = Outcome::Kind::NetworkError;
+        outcome.what = e.what();
+        return outcome;
+    } catch (const std::exception& e) {
+        return finalOutcome(std::string("cannot connect: ") + e.what());
+    }
+}
+
+std::optional<StreamGaveUp> SharedStream::connectWhileSubscribed() {
+    const std::function<bool()> ended = [this] { return shouldEnd(); };
+    std::string token;
+    std::string refusedToken;
+    std::optional<StreamGaveUp> gaveUp;
+    ReconnectLoop::Family family;
+    family.api = StreamApi::V2;
+    family.attempt = [&](ReconnectLoop& loop) { return connectOnce(loop, token, refusedToken); };
+    family.judge = [&](const Outcome& outcome) { return judgeV2(outcome, token, refusedToken); };
+    const auto tellOrKeep = [&](const StreamEvent& event) {
+        if (const auto* why = std::get_if<StreamGaveUp>(&event)) {
+            // Only a refusal of the connection itself has lines of its own here; the other
+            // reasons reach standard error in each stream's failure report.
+            if (why->status != 0)
+                reportStreamEvent(event);
+            gaveUp = *why;
+            return;
+        }
+        tell(event);
+    };
+    const auto sleep = [&](milliseconds wait) {
+        StreamSleep seam;
+        {
+            std::lock_guard lock(mutex_);
+            seam = options_.sleep;
+        }
+        return sleep_(wait, ended, seam);
+    };
+    ReconnectLoop(std::move(family), tellOrKeep, sleep, ended).run();
+    return gaveUp;
 }
 
 }  // namespace twitter

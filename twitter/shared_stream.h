@@ -6,15 +6,18 @@
 // connection: the first to subscribe opens it, each post goes to the subscribers whose rule it
 // matched, and the last to leave closes it. Rules are the app's and outlive a connection, so the
 // ones this process adds are deleted again when their last subscriber leaves, and those that an
-// earlier process of ours left behind (by their tag) are deleted before the first rule is added.
+// earlier process of ours left behind (by their tag) are deleted before the first rule is added
+// (stream_rules.h). What befalls the connection (connected, waiting, reconnected, gave up) is
+// the business of every stream on it, so each subscriber hears it.
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,27 +25,28 @@
 
 #include "twitter/auth.h"
 #include "twitter/curl_handles.h"
-#include "twitter/stream.h"
+#include "twitter/interruptible_sleep.h"
+#include "twitter/reconnect_loop.h"
+#include "twitter/stream_events.h"
+#include "twitter/stream_options.h"
+#include "twitter/stream_rules.h"
 
 namespace twitter {
 
 class ServiceContext;
 
-// One Stream's end of the shared connection. Both calls come on the connection's thread.
+// One Stream's end of the shared connection. The calls come on the connection's thread, but for
+// the StreamConnected that subscribe tells a subscriber joining a connection already open.
 class SharedStreamSubscriber {
   public:
     virtual ~SharedStreamSubscriber() = default;
     // A post that its rule matched, in the v1.1 shape (see v2_post.h).
     virtual void deliver(std::string_view message) = 0;
-    // The connection ended for good; `why` is for a person and holds no credential.
-    virtual void gaveUp(const std::string& why) = 0;
-};
-
-// The service would not take a rule (invalid, over the cap, an access level without the
-// stream); what() is the service's title and detail.
-class RuleRefused : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
+    // What befell the connection. `seq` grows with each event, so that the copy subscribe tells
+    // can be told from a later event that overtook it.
+    virtual void hear(const StreamEvent& event, std::uint64_t seq) = 0;
+    // The connection ended for good; the report is for a person and holds no credential.
+    virtual void gaveUp(const StreamGaveUp& why) = 0;
 };
 
 class SharedStream {
@@ -82,19 +86,25 @@ class SharedStream {
         bool ours = false;  // added by this process, so deleted by it
     };
 
+    // Deletes the stale rules once, adds `value` and counts its use; the rule's id.
+    std::string addRule(const Auth& auth, const StreamOptions& options, const std::string& value,
+                        const std::string& tag, const std::function<bool()>& cancelled);
     void run();
-    // Connects and reconnects until nobody is subscribed; the reason when it gave up for good.
-    std::string connectWhileSubscribed();
+    // Connects and reconnects until nobody is subscribed; the report when it gave up for good.
+    std::optional<StreamGaveUp> connectWhileSubscribed();
+    // One connection, once some rule is in place.
+    ConnectionOutcome connectOnce(ReconnectLoop& loop, std::string& token,
+                                  const std::string& refusedToken);
     bool shouldEnd() const;
     void dispatch(std::string_view raw);
-    void giveUp(const std::string& why);
-    bool sleepFor(std::chrono::milliseconds wait);
-    std::string rulesRequest(const std::string& method, const std::string& body,
-                             const std::function<bool()>& cancelled, long* status = nullptr);
-    void deleteStaleRules(const std::function<bool()>& cancelled);
-    void deleteRules(const std::vector<std::string>& ids, const std::function<bool()>& cancelled);
+    // An event of the connection: its lines, and every subscriber hears it.
+    void tell(const StreamEvent& event);
+    void giveUp(const StreamGaveUp& why);
+    // Wakes the connection's thread wherever it waits (after shouldEnd may have turned true).
+    void wake();
 
     ServiceContext& context_;
+    StreamRules rulesClient_;
 
     std::mutex rulesMutex_;  // one rule request at a time; held across each change of rules_
     bool staleDeleted_ = false;
@@ -107,10 +117,13 @@ class SharedStream {
     Auth auth_{"", ""};
     StreamOptions options_;
     bool threadRunning_ = false;
+    bool live_ = false;         // the service has taken the current connection
+    std::uint64_t events_ = 0;  // events told so far
 
     std::atomic<std::size_t> subscriberCount_{0};
     std::atomic<bool> closing_{false};  // the destructor runs
-    std::mutex threadMutex_;            // starts and joins of thread_
+    InterruptibleSleep sleep_;
+    std::mutex threadMutex_;  // starts and joins of thread_
     std::thread thread_;
     CurlMulti multi_;  // the connection's; curl_multi_wakeup ends its waits
     // The connection thread's: the subscribers of the post at hand, kept to spare an allocation

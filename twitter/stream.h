@@ -2,51 +2,17 @@
 #pragma once
 
 // The service's filtered stream: one long-lived POST whose body is a sequence of CRLF-ended
-// messages, read on a thread of the stream's own and handed to a listener one by one.
+// messages, read on a thread of the stream's own and handed to a listener one by one; what it does
+// meanwhile (connects, waits, gives up) goes to its events' observer (stream_options.h).
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "twitter/auth.h"
-#include "twitter/transfer.h"
+#include "twitter/stream_options.h"
 
 namespace twitter {
-
-// Receives the stream's messages on the stream's thread, one call at a time, in order.
-class StreamListener {
-  public:
-    virtual ~StreamListener() = default;
-
-    // One message's raw JSON text, without its line end. Answer true (or nothing) to go on;
-    // false asks the stream to disconnect.
-    virtual std::optional<bool> on_data(std::string_view raw) = 0;
-};
-
-struct StreamOptions : ServiceOptions {
-    StreamOptions() { connectTimeout = std::chrono::seconds(30); }
-
-    std::string baseUrl = "https://stream.twitter.com";
-    // How long the stream waits with no bytes at all before it treats the connection as dropped:
-    // v1.1 sends a keep-alive every 30 s, v2 one every 20 s and tells clients to reconnect after
-    // 20 s of silence.
-    std::chrono::milliseconds stallTimeout = std::chrono::seconds(90);
-    std::chrono::milliseconds v2StallTimeout = std::chrono::seconds(20);
-    // Sleeps between reconnects. Called on the stream's thread; must return early (false) once
-    // `cancelled` becomes true. Tests inject one that records the waits and returns at once.
-    std::function<bool(std::chrono::milliseconds wait, const std::function<bool()>& cancelled)>
-        sleep;  // empty: a real, interruptible sleep
-    // Told once, on the stream's thread, when the stream gives up for good (the credentials
-    // refused, a rule refused): what happened, for a person, without any credential.
-    std::function<void(const std::string& what)> onGiveUp;
-    // Called on the stream's thread before each connection is made. Tests block in it to play a
-    // name lookup that never answers.
-    std::function<void()> beforeConnect;
-};
 
 class Stream {
   public:

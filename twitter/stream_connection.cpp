@@ -39,10 +39,12 @@ std::string oneLine(std::string_view text) {
 
 // What the libcurl callbacks of one connection share with readConnection.
 struct Transfer {
-    Transfer(const std::function<bool()>& stop, CURL* e, const MessageFramer::Handler& onMessage)
-        : stopRequested(stop), easy(e), framer(onMessage) {}
+    Transfer(const std::function<bool()>& stop, CURL* e, const MessageFramer::Handler& onMessage,
+             const std::function<void()>& accepted)
+        : stopRequested(stop), onAccepted(accepted), easy(e), framer(onMessage) {}
 
     const std::function<bool()>& stopRequested;
+    const std::function<void()>& onAccepted;
     CURL* easy;
     MessageFramer framer;
     Clock::time_point lastByte = Clock::now();
@@ -69,6 +71,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
                (line.substr(1, 12) == "ontent-Type:" || line.substr(1, 12) == "ontent-type:")) {
         t.contentType = oneLine(line.substr(13));
         t.contentType.erase(0, t.contentType.find_first_not_of(' '));
+    } else if (line == "\r\n" || line == "\n") {
+        // The end of an answer's headers (a 100 Continue's too).
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status == 200 && t.onAccepted)
+            t.onAccepted();
     }
     return bytes;
 }
@@ -111,6 +119,12 @@ ConnectionOutcome classifyConnection(const ConnectionEnd& end) {
     Outcome outcome;
     outcome.status = end.status;
     outcome.receivedData = end.receivedData;
+    outcome.stalled = end.stalled;
+    if (end.stalled)
+        outcome.stallTimeout = end.stallTimeout;
+    if (const std::size_t sp = end.statusLine.find(' ', end.statusLine.find(' ') + 1);
+        end.status != 0 && sp != std::string::npos)
+        outcome.statusText = end.statusLine.substr(sp + 1);
     if (end.oversized) {
         // Not a message of the service: back off as from a network fault, so that a peer that
         // keeps sending such bytes is not asked again at once.
@@ -134,11 +148,8 @@ ConnectionOutcome classifyConnection(const ConnectionEnd& end) {
         outcome.what = "the service answered HTTP " + std::to_string(end.status);
         if (const std::string text = oneLine(end.errorBody); !text.empty())
             outcome.what += ": " + text;
-        else if (const std::size_t sp = end.statusLine.find(' ', end.statusLine.find(' ') + 1);
-                 sp != std::string::npos) {
-            outcome.what += ' ';
-            outcome.what.append(end.statusLine, sp + 1);
-        }
+        else if (!outcome.statusText.empty())
+            outcome.what += ' ' + outcome.statusText;
     } else {
         outcome.kind = Outcome::Kind::NetworkError;
         outcome.what = "no answer from the service: " + (end.stalled ? stallText : end.errorDetail);
@@ -148,7 +159,8 @@ ConnectionOutcome classifyConnection(const ConnectionEnd& end) {
 
 ConnectionOutcome readConnection(const CurlMulti& multi, const ConnectionRequest& request,
                                  const std::function<bool()>& stopRequested,
-                                 const MessageFramer::Handler& onMessage) {
+                                 const MessageFramer::Handler& onMessage,
+                                 const std::function<void()>& onAccepted) {
     CurlHeaders headers;
     headers.add("Authorization: " + request.authorization);
     if (request.method == "POST")
@@ -157,7 +169,7 @@ ConnectionOutcome readConnection(const CurlMulti& multi, const ConnectionRequest
 
     CurlEasy easy;
     CURL* h = easy.get();
-    Transfer t(stopRequested, h, onMessage);
+    Transfer t(stopRequested, h, onMessage, onAccepted);
     char errorText[CURL_ERROR_SIZE] = {};
     setUpTransfer(h, request.transfer);
     setOption(h, CURLOPT_URL, request.url.c_str());

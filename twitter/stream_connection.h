@@ -34,7 +34,10 @@ struct ConnectionOutcome {
         Final,         // an answer other than 200 that no retry can mend (ReconnectPolicy::isFinal)
     };
     Kind kind = Kind::Stopped;
-    long status = 0;            // the answer's HTTP status; 0 when there was none
+    long status = 0;         // the answer's HTTP status; 0 when there was none
+    std::string statusText;  // the status line's reason phrase ("Enhance Your Calm"), as sent
+    bool stalled = false;    // no byte came for the stall timeout
+    std::chrono::milliseconds stallTimeout{0};  // the stall timeout, when one stalled it
     std::string what;           // what happened, for a line on standard error; no credential
     bool receivedData = false;  // a 200 answer's body brought bytes (keep-alives count)
     std::string errorBody;      // the start of an error answer's body, as sent
@@ -63,14 +66,16 @@ ConnectionOutcome classifyConnection(const ConnectionEnd& end);
 // outcome whether the service accepted the request and whether data flowed); empty: give up.
 ReconnectPolicy::Wait waitAfter(ReconnectPolicy& policy, const ConnectionOutcome& outcome);
 
-// Reads one connection on `multi`, handing each complete message of a 200 answer to onMessage,
+// Reads one connection on `multi`, telling onAccepted (when given) once the headers of a 200
+// answer are in, handing each complete message of a 200 answer to onMessage,
 // until the connection ends, no byte comes for stallTimeout, onMessage answers false, or
 // stopRequested() holds (checked whenever `multi` wakes, and curl_multi_wakeup wakes it). A
 // message cut off by the end is never handed on. Failures of the service or the network are
 // outcomes, not exceptions.
 ConnectionOutcome readConnection(const CurlMulti& multi, const ConnectionRequest& request,
                                  const std::function<bool()>& stopRequested,
-                                 const MessageFramer::Handler& onMessage);
+                                 const MessageFramer::Handler& onMessage,
+                                 const std::function<void()>& onAccepted = {});
 
 // A wait as the stream's lines on standard error write it: "250 ms", "5 s", "2 min".
 std::string describeWait(std::chrono::milliseconds wait);

@@ -1,24 +1,51 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "twitter/stream_report.h"
 
-#include <cstdio>
+#include "textio/console.h"
+#include "twitter/service_context.h"
+#include "twitter/stream_connection.h"
 
 namespace twitter {
+namespace {
+
+struct Lines {
+    void operator()(const StreamConnected&) const {}
+    void operator()(const StreamReconnected&) const {}
+
+    void operator()(const StreamWaiting& e) const {
+        if (e.then == StreamWaiting::Then::AddRule) {
+            reportStreamLine(e.what + "; trying again in " + describeWait(e.wait));
+        } else if (e.why == StreamWaiting::Why::TokenRefused) {
+            reportStreamLine(e.what + "; fetching a new bearer token");
+        } else {
+            reportStreamLine(e.what);
+            reportStreamLine(e.wait.count() == 0 ? std::string("reconnecting at once")
+                                                 : "reconnecting in " + describeWait(e.wait));
+        }
+    }
+
+    void operator()(const StreamSwitchedToV2& e) const {
+        textio::consoleErrorLine(switchLine(ServiceContext::Family::Stream, e.reason));
+    }
+
+    void operator()(const StreamGaveUp& e) const {
+        if (e.status == 0) {
+            reportStreamLine(e.what + "; giving up");
+            return;
+        }
+        reportStreamLine(e.what);
+        reportStreamLine("giving up after HTTP " + std::to_string(e.status));
+    }
+};
+
+}  // namespace
 
 void reportStreamLine(const std::string& line) {
-    std::fprintf(stderr, "twitter stream: %s\n", line.c_str());
+    textio::consoleErrorLine("twitter stream: " + line);
 }
 
-ReconnectPolicy::Wait reportedWaitAfter(ReconnectPolicy& policy, const ConnectionOutcome& outcome) {
-    const ReconnectPolicy::Wait wait = waitAfter(policy, outcome);
-    reportStreamLine(outcome.what);
-    if (!wait)
-        reportStreamLine("giving up after HTTP " + std::to_string(outcome.status));
-    else if (wait->count() == 0)
-        reportStreamLine("reconnecting at once");
-    else
-        reportStreamLine("reconnecting in " + describeWait(*wait));
-    return wait;
+void reportStreamEvent(const StreamEvent& event) {
+    std::visit(Lines{}, event);
 }
 
 }  // namespace twitter

@@ -150,7 +150,11 @@ TEST_F(Page2Layout, RowsPlaceTheirItemsFromTheLeft) {
         EXPECT_LE(std::abs(top - (row->height() - top - item->height())), 1);
     }
     EXPECT_TRUE(page_->rows()[2]->children().isEmpty());
-    EXPECT_TRUE(page_->rows()[4]->children().isEmpty());
+    // Row 5: the status line under Run, across the row, empty until a stream says something.
+    EXPECT_EQ(page_->statusLine()->parentWidget(), page_->rows()[4]);
+    EXPECT_EQ(page_->statusLine()->mapTo(page_->rows()[4], QPoint(0, 0)).x(), 0);
+    EXPECT_EQ(page_->statusLine()->width(), page_->rows()[4]->width());
+    EXPECT_EQ(page_->statusLine()->text(), "");
 }
 
 TEST_F(Page2Layout, TheLabelsShowTheDisplayTexts) {

@@ -28,6 +28,14 @@ using test::recordOf;
 using test::serveUntil;
 using test::tweet;
 
+// The one line that the switch to v2 writes, whichever stream makes it.
+const std::string switchLine =
+    "twitter: the service refused the v1.1 filtered stream (the service answered HTTP 403: "
+    "<!DOCTYPE html> <html><head><title>Error 403 Please use V2 filtered and sample volume "
+    "stream as alternatives</title></head> <body><h2>HTTP ERROR 403</h2> <p>Please use V2 "
+    "filtered and sample volume stream as alternatives</p></body></html>); using API v2 from "
+    "now on";
+
 const fake::Tweet happy = tweet("1340407582946050049", "marenholt", "What a wonderful, happy day");
 const fake::Tweet sad = tweet("1340407955811287040", "jorn_k", "This is terrible &amp; sad");
 const fake::Tweet plain =
@@ -75,8 +83,7 @@ TEST_F(StreamJobOverV2, TwoRunsOnOneConnectionThenStopGiveTheV11Files) {
     EXPECT_EQ(fake_.connectionsFor("/1.1/statuses/filter.json"), 1u);
     EXPECT_EQ(fake_.tokenRequests(), 1u);
     EXPECT_EQ(fake_.rules().size(), 3u);
-    const std::vector<std::string> err = console_.err();
-    EXPECT_TRUE(err.empty());  // the switch's line goes to standard error outside the console
+    EXPECT_EQ(console_.err(), std::vector<std::string>{switchLine});
 
     {
         const test::InformationBoxes boxes;
@@ -101,12 +108,13 @@ TEST_F(StreamJobOverV2, ARefusedRuleReachesTheFailureReportAndOpensNoConnection)
     chooseDestination("tweets");
     typeQuery("#pelloran");
     press(page_->runButton());
-    ASSERT_TRUE(serveUntil([&] { return !console_.err().empty(); }));
-    const std::vector<std::string> err = console_.err();
-    ASSERT_EQ(err.size(), 1u);
-    EXPECT_NE(err[0].find("the stream gave up: "), std::string::npos) << err[0];
-    EXPECT_NE(err[0].find("Invalid Rule: Reference to invalid operator"), std::string::npos)
-        << err[0];
+    ASSERT_TRUE(serveUntil([&] { return console_.err().size() >= 3; }));
+    const std::string refused =
+        "the service refused the rule #pelloran: Invalid Rule: Reference to invalid operator "
+        "'pelloran'.";
+    EXPECT_EQ(console_.err(),
+              (std::vector<std::string>{switchLine, "twitter stream: " + refused + "; giving up",
+                                        "Pelloran failure: the stream gave up: " + refused}));
     EXPECT_EQ(fake_.v2StreamConnections(), 0u);
     EXPECT_TRUE(window_.isVisible());
 }

@@ -137,7 +137,12 @@ TEST_F(UserPage, OverV2WhenV11IsRefusedTheFileIsTheSame) {
     EXPECT_EQ(fileBytes(), overV11);
     EXPECT_THAT(fileBytes(), ::testing::EndsWith("\n\n\nTotal Number of Tweets saved: 3200\n"));
     EXPECT_EQ(today.connectionsFor("/2/users/" + user.id + "/tweets"), 1u);
-    EXPECT_THAT(console_.err(), IsEmpty());
+    // The switch's one line, and nothing else.
+    const std::vector<std::string> err = console_.err();
+    ASSERT_EQ(err.size(), 1u);
+    EXPECT_THAT(err[0], ::testing::StartsWith("twitter: the service refused the v1.1 REST "
+                                              "endpoints (HTTP 403 from users/show: "));
+    EXPECT_THAT(err[0], ::testing::EndsWith(" (code 453)); using API v2 from now on"));
 }
 
 // The box that shows a failed export: a warning under the job's name with the report that

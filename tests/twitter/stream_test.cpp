@@ -309,11 +309,12 @@ TEST(StreamRequest, WrongSecretIsRefusedAndEndsTheStreamTellingItsOwnerOnce) {
     const Auth good = fake::fakeAuth();
     const Auth wrong = Auth(good.consumerKey(), good.consumerSecret() + "x")
                            .withAccessToken(good.accessToken(), good.accessSecret());
-    std::vector<std::string> gaveUp;  // only the stream's thread adds to it, before it ends
+    auto events = std::make_shared<RecordingEvents>();
     StreamOptions o = h.options();
-    o.onGiveUp = [&gaveUp](const std::string& what) { gaveUp.push_back(what); };
+    o.events = events;
     Stream& stream = h.start(std::move(o), wrong);
     EXPECT_TRUE(eventually([&] { return !stream.running(); }));
+    const std::vector<std::string> gaveUp = events->gaveUp();
     EXPECT_EQ(h.fake.authFailures(), 1u);
     EXPECT_TRUE(h.listener->messages().empty());
     EXPECT_TRUE(h.sleeper.waits().empty());

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// What the stream tests share: a listener that keeps every message, an injected back-off sleep
-// that records its waits, and a bounded wait for a condition.
+// What the stream tests share: a listener that keeps every message, an observer that keeps
+// every event, an injected back-off sleep that records its waits, and a bounded wait for a
+// condition.
 
 #include <condition_variable>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "twitter/stream.h"
@@ -61,6 +63,44 @@ class RecordingListener : public StreamListener {
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<std::string> messages_;
+};
+
+// Keeps every event a stream tells.
+class RecordingEvents : public StreamEvents {
+  public:
+    void on_event(const StreamEvent& event) override {
+        {
+            std::lock_guard lock(mutex_);
+            events_.push_back(event);
+        }
+        changed_.notify_all();
+    }
+
+    std::vector<StreamEvent> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+
+    // The reports of the StreamGaveUp events, in order.
+    std::vector<std::string> gaveUp() const {
+        std::vector<std::string> out;
+        for (const StreamEvent& e : events()) {
+            if (const auto* g = std::get_if<StreamGaveUp>(&e))
+                out.push_back(g->what);
+        }
+        return out;
+    }
+
+    bool waitFor(const std::function<bool(const std::vector<StreamEvent>&)>& done,
+                 milliseconds timeout = 10s) const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return done(events_); });
+    }
+
+  private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<StreamEvent> events_;
 };
 
 // The injected back-off sleep: records each wait and returns at once, or (blocking) holds the

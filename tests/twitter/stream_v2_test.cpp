@@ -57,23 +57,6 @@ FakeService::Options refusing(FakeService::Options::V11 how = FakeService::Optio
     return o;
 }
 
-// The reasons the streams gave up with, as onGiveUp told them.
-class GiveUps {
-  public:
-    void operator()(const std::string& what) {
-        std::lock_guard lock(mutex_);
-        reasons_.push_back(what);
-    }
-    std::vector<std::string> reasons() const {
-        std::lock_guard lock(mutex_);
-        return reasons_;
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> reasons_;
-};
-
 // Streams against one fake with a context of their own, ended before the fake goes.
 struct V2Harness {
     explicit V2Harness(FakeService::Options o = refusing()) : fake(std::move(o)) {}
@@ -93,7 +76,7 @@ struct V2Harness {
         o.sleep = [this](milliseconds wait, const std::function<bool()>& cancelled) {
             return sleeper(wait, cancelled);
         };
-        o.onGiveUp = [this](const std::string& what) { giveUps(what); };
+        o.events = events;
         return o;
     }
 
@@ -117,7 +100,7 @@ struct V2Harness {
     FakeService fake;
     std::shared_ptr<ServiceContext> context = std::make_shared<ServiceContext>();
     RecordingSleep sleeper;
-    GiveUps giveUps;
+    std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
     std::vector<std::unique_ptr<Stream>> streams;
 };
 
@@ -177,7 +160,7 @@ TEST(StreamSwitch, Json403GivesUpOnV11WithoutTryingV2) {
     Stream& stream = h.start("pelloran", std::make_shared<RecordingListener>());
     ASSERT_TRUE(eventually([&] { return !stream.running(); }));
     EXPECT_FALSE(h.context->usesV2(ServiceContext::Family::Stream));
-    EXPECT_EQ(h.giveUps.reasons().size(), 1u);
+    EXPECT_EQ(h.events->gaveUp().size(), 1u);
     EXPECT_EQ(h.fake.tokenRequests(), 0u);
 }
 
@@ -257,7 +240,7 @@ TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
     a.disconnect();
     ASSERT_TRUE(eventually([&] { return !a.running() && !c.running(); }));
     EXPECT_EQ(h.ruleValues(), std::vector<std::string>{"#shared"});  // not ours to delete
-    EXPECT_TRUE(h.giveUps.reasons().empty());
+    EXPECT_TRUE(h.events->gaveUp().empty());
 }
 
 TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
@@ -278,7 +261,7 @@ TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
     h.start("two", std::make_shared<RecordingListener>());
     EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 3; }));
     EXPECT_EQ(h.fake.tokenRequests(), 2u);
-    EXPECT_TRUE(h.giveUps.reasons().empty());
+    EXPECT_TRUE(h.events->gaveUp().empty());
 }
 
 TEST(StreamV2, TheTokenNeverReachesStandardError) {
@@ -317,7 +300,7 @@ TEST_P(RuleRefusal, GivesUpOnceWithTheServicesWordsAndOpensNoConnection) {
     h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
     Stream& stream = h.start("#cats", std::make_shared<RecordingListener>());
     ASSERT_TRUE(eventually([&] { return !stream.running(); }));
-    const std::vector<std::string> reasons = h.giveUps.reasons();
+    const std::vector<std::string> reasons = h.events->gaveUp();
     ASSERT_EQ(reasons.size(), 1u);
     EXPECT_NE(reasons[0].find(c.said), std::string::npos) << reasons[0];
     EXPECT_EQ(h.fake.v2StreamConnections(), 0u);
@@ -369,7 +352,7 @@ TEST_P(V2Fault, DeliversEveryPostOnceAndWaitsAsDocumented) {
         EXPECT_TRUE(sameFields(got[i], post(c.expected[i]))) << i << ": " << got[i];
     EXPECT_TRUE(sameFields(got.back(), post(9)));
     EXPECT_EQ(h.sleeper.waits(), c.waits);
-    EXPECT_TRUE(h.giveUps.reasons().empty());
+    EXPECT_TRUE(h.events->gaveUp().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// What a Stream is handed: the listener of its messages, the observer of its events, and its
+// options.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "twitter/stream_events.h"
+#include "twitter/transfer.h"
+
+namespace twitter {
+
+// Receives the stream's messages on the stream's thread, one call at a time, in order.
+class StreamListener {
+  public:
+    virtual ~StreamListener() = default;
+
+    // One message's raw JSON text, without its line end. Answer true (or nothing) to go on;
+    // false asks the stream to disconnect.
+    virtual std::optional<bool> on_data(std::string_view raw) = 0;
+};
+
+// Sleeps `wait`, returning early (false) once `cancelled` becomes true; true when the wait ran
+// out. Called on the thread that waits.
+using StreamSleep =
+    std::function<bool(std::chrono::milliseconds wait, const std::function<bool()>& cancelled)>;
+
+struct StreamOptions : ServiceOptions {
+    StreamOptions() { connectTimeout = std::chrono::seconds(30); }
+
+    std::string baseUrl = "https://stream.twitter.com";
+    // How long the stream waits with no bytes at all before it treats the connection as dropped:
+    // v1.1 sends a keep-alive every 30 s, v2 one every 20 s and tells clients to reconnect after
+    // 20 s of silence.
+    std::chrono::milliseconds stallTimeout = std::chrono::seconds(90);
+    std::chrono::milliseconds v2StallTimeout = std::chrono::seconds(20);
+    // Sleeps between reconnects; tests inject one that records the waits and returns at once.
+    StreamSleep sleep;  // empty: a real, interruptible sleep
+    // Hears the stream's events (stream_events.h); their lines on standard error are written
+    // whether or not there is one.
+    std::shared_ptr<StreamEvents> events;
+    // Called on the stream's thread before each connection is made. Tests block in it to play a
+    // name lookup that never answers.
+    std::function<void()> beforeConnect;
+};
+
+}  // namespace twitter

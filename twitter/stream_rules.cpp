@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "twitter/stream_rules.h"
+
+#include <nlohmann/json.hpp>
+
+#include "twitter/http_session.h"
+#include "twitter/problem.h"
+#include "twitter/service_context.h"
+#include "twitter/service_error.h"
+
+namespace twitter {
+namespace {
+
+// A rule's string member, or "" (find on anything but an object finds nothing).
+std::string textOf(const nlohmann::json& rule, const char* key) {
+    const auto it = rule.find(key);
+    return it != rule.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+std::string refusedRule(const std::string& value, const std::vector<Problem>& problems,
+                        long status) {
+    std::string why = readable(problems);
+    if (why.empty())
+        why = "HTTP " + std::to_string(status);
+    return "the service refused the rule " + value + ": " + why;
+}
+
+}  // namespace
+
+std::string StreamRules::request(const Auth& auth, const StreamOptions& options,
+                                 const std::string& method, const std::string& body,
+                                 const std::function<bool()>& cancelled, long* status) {
+    HttpSession session(options, std::chrono::seconds(30), cancelled);
+    HttpRequest request;
+    request.method = method;
+    request.url = options.v2BaseUrl + "/2/tweets/search/stream/rules";
+    if (!body.empty()) {
+        request.contentType = "application/json";
+        request.body = body;
+    }
+    std::string token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled);
+    for (int attempt = 0;; ++attempt) {
+        request.authorization = "Bearer " + token;
+        const HttpAnswer answer = session.send(request, kRulesEndpoint);
+        if (answer.status == 401 && attempt == 0) {
+            token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled, token);
+            continue;
+        }
+        if (status != nullptr)
+            *status = answer.status;
+        else if (answer.status != 200 && answer.status != 201)
+            throw httpError(kRulesEndpoint, answer.status, answer.body);
+        return answer.body;
+    }
+}
+
+StreamRules::Added StreamRules::add(const Auth& auth, const StreamOptions& options,
+                                    const std::string& value, const std::string& tag,
+                                    const std::function<bool()>& cancelled) {
+    const nlohmann::json add = {{"add", nlohmann::json::array({{{"value", value}, {"tag", tag}}})}};
+    long status = 0;
+    const std::string body = request(auth, options, "POST", add.dump(), cancelled, &status);
+    const auto json = nlohmann::json::parse(body, nullptr, false);
+    Added added;
+    if ((status == 200 || status == 201) && json.is_object() && json.contains("data") &&
+        json["data"].is_array()) {
+        for (const auto& rule : json["data"]) {
+            if (textOf(rule, "value") == value)
+                added.id = textOf(rule, "id");
+        }
+    }
+    const std::vector<Problem> problems = problemsOf(body);
+    if (added.id.empty()) {
+        for (const Problem& p : problems) {
+            if (p.is("duplicate-rules") && !p.id.empty())
+                added.id = p.id;  // the same rule is there already: use it
+        }
+    }
+    if (added.id.empty())
+        throw RuleRefused(refusedRule(value, problems, status));
+    added.created = json.is_object() && json.contains("data");
+    return added;
+}
+
+void StreamRules::remove(const Auth& auth, const StreamOptions& options,
+                         const std::vector<std::string>& ids,
+                         const std::function<bool()>& cancelled) {
+    if (ids.empty())
+        return;
+    const nlohmann::json body = {{"delete", {{"ids", ids}}}};
+    request(auth, options, "POST", body.dump(), cancelled);
+}
+
+void StreamRules::removeStale(const Auth& auth, const StreamOptions& options,
+                              const std::function<bool()>& cancelled) {
+    const auto json =
+        nlohmann::json::parse(request(auth, options, "GET", {}, cancelled), nullptr, false);
+    std::vector<std::string> stale;
+    if (json.is_object() && json.contains("data") && json["data"].is_array()) {
+        for (const auto& rule : json["data"]) {
+            const std::string tag = textOf(rule, "tag");
+            const std::string id = textOf(rule, "id");
+            if (!id.empty() && tag.starts_with("pelloran:") &&
+                !tag.starts_with(context_.ruleTag() + ":"))
+                stale.push_back(id);
+        }
+    }
+    remove(auth, options, stale, cancelled);
+}
+
+}  // namespace twitter

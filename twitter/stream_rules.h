@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// The app's rules of the v2 filtered stream (/2/tweets/search/stream/rules, with the bearer
+// token): add one, delete some, and delete those an earlier process of ours left behind. Each
+// call makes its requests on the calling thread.
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "twitter/auth.h"
+#include "twitter/stream_options.h"
+
+namespace twitter {
+
+class ServiceContext;
+
+// The service would not take a rule (invalid, over the cap, an access level without the
+// stream); what() is the service's title and detail.
+class RuleRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class StreamRules {
+  public:
+    explicit StreamRules(ServiceContext& context) : context_(context) {}
+
+    struct Added {
+        std::string id;
+        bool created = false;  // added now; false: the service had the same rule already
+    };
+
+    // Adds the rule `value` tagged `tag`, or finds the same rule already there. Throws
+    // RuleRefused, or ApiError when the service cannot be reached.
+    Added add(const Auth& auth, const StreamOptions& options, const std::string& value,
+              const std::string& tag, const std::function<bool()>& cancelled);
+
+    // Deletes the rules `ids`. Throws ApiError.
+    void remove(const Auth& auth, const StreamOptions& options, const std::vector<std::string>& ids,
+                const std::function<bool()>& cancelled);
+
+    // Deletes the rules tagged "pelloran:..." that are not this process's
+    // (ServiceContext::ruleTag). Throws ApiError.
+    void removeStale(const Auth& auth, const StreamOptions& options,
+                     const std::function<bool()>& cancelled);
+
+  private:
+    // One request with the bearer token, fetched again once when it is refused; the answer's
+    // body. Without `status` an answer other than 200 or 201 throws ApiError.
+    std::string request(const Auth& auth, const StreamOptions& options, const std::string& method,
+                        const std::string& body, const std::function<bool()>& cancelled,
+                        long* status = nullptr);
+
+    ServiceContext& context_;
+};
+
+}  // namespace twitter
