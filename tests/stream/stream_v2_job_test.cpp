@@ -111,7 +111,7 @@ TEST_F(StreamJobOverV2, ARefusedRuleReachesTheFailureReportAndOpensNoConnection)
     ASSERT_TRUE(serveUntil([&] { return console_.err().size() >= 3; }));
     const std::string refused =
         "the service refused the rule #pelloran: Invalid Rule: Reference to invalid operator "
-        "'pelloran'.";
+        "'pelloran'.; Rules must contain a non-negation term.";
     EXPECT_EQ(console_.err(),
               (std::vector<std::string>{switchLine, "twitter stream: " + refused + "; giving up",
                                         "Pelloran failure: the stream gave up: " + refused}));
@@ -119,14 +119,13 @@ TEST_F(StreamJobOverV2, ARefusedRuleReachesTheFailureReportAndOpensNoConnection)
     EXPECT_TRUE(window_.isVisible());
 }
 
-// As after a Run whose v1.1 stream was refused: the stream family speaks v2.
+// As after a Run whose v1.1 stream was refused: the stream family speaks v2. The switch is made
+// without its line, which that earlier Run wrote.
 class RunCheckOverV2 : public StreamJobOverV2 {
   protected:
     void SetUp() override {
         StreamJobOverV2::SetUp();
-        testing::internal::CaptureStderr();
-        context_->switchToV2(twitter::ServiceContext::Family::Stream, "refused in an earlier Run");
-        (void)testing::internal::GetCapturedStderr();
+        context_->switchToV2(twitter::ServiceContext::Family::Stream);
     }
 };
 
@@ -164,12 +163,15 @@ TEST_F(RunCheckOverV2, ARuleTooLongForTheServiceReachesTheReportWithItsWords) {
     chooseDestination("tweets");
     page_->myDestination()->setText("#" + QString(1100, QLatin1Char('a')));
     press(page_->runButton());
-    ASSERT_TRUE(serveUntil([&] { return !console_.err().empty(); }));
+    // The stream's own line, then the failure report's.
+    ASSERT_TRUE(serveUntil([&] { return console_.err().size() >= 2; }));
     const std::vector<std::string> err = console_.err();
-    ASSERT_EQ(err.size(), 1u);
-    EXPECT_NE(err[0].find("the stream gave up: "), std::string::npos) << err[0];
-    EXPECT_NE(err[0].find("Rules can be at most 1024 characters long."), std::string::npos)
-        << err[0];
+    ASSERT_EQ(err.size(), 2u);
+    EXPECT_TRUE(err[0].starts_with("twitter stream: the service refused the rule #aaa")) << err[0];
+    EXPECT_TRUE(err[1].starts_with("Pelloran failure: the stream gave up: ")) << err[1];
+    for (const std::string& line : err)
+        EXPECT_NE(line.find("Rules can be at most 1024 characters long."), std::string::npos)
+            << line;
     EXPECT_EQ(fake_.v2StreamConnections(), 0u);
 }
 
