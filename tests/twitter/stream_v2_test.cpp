@@ -389,6 +389,77 @@ INSTANTIATE_TEST_SUITE_P(
                                 2}),
     [](const testing::TestParamInfo<V2FaultCase>& row) { return row.param.name; });
 
+// --- Quiet and silent connections ---------------------------------------------------------------
+
+// The service's time scaled down a hundredfold: 20 s of it are 200 ms here.
+constexpr double kScale = 0.01;
+
+milliseconds scaled(milliseconds serviceTime) {
+    return milliseconds(static_cast<long long>(static_cast<double>(serviceTime.count()) * kScale));
+}
+
+// Keep-alives paced as public clients see them on a quiet stream, one round after another, for
+// over four minutes of the service's time; then post 9.
+StreamPlan quietForMinutes() {
+    std::vector<StreamStep> steps;
+    for (int round = 0; round < 2; ++round) {
+        for (const milliseconds pace : fake::lateKeepAlives(kScale)) {
+            steps.push_back(StreamStep::stall(pace));
+            steps.push_back(StreamStep::keepAlive());
+        }
+    }
+    steps.push_back(StreamStep::v2Post(post(9)));
+    return posts(std::move(steps));
+}
+
+struct QuietCase {
+    std::string name;
+    StreamPlan first;  // the first connection's; later ones get post 9
+    std::size_t connections;
+    std::size_t stalls;
+};
+
+void PrintTo(const QuietCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QuietStream : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(QuietStream, HoldsWhileKeepAlivesComeAndReconnectsAfterThreeIntervalsOfSilence) {
+    const QuietCase& c = GetParam();
+    // A connection that sends nothing cannot tell that its client left: let the next one take
+    // its place.
+    FakeService::Options fakeOptions = refusing();
+    fakeOptions.v2NewConnectionClosesOld = true;
+    V2Harness h(fakeOptions);
+    h.fake.setV2StreamPlans({c.first}, posts({StreamStep::v2Post(post(9))}));
+    auto listener = std::make_shared<RecordingListener>();
+    StreamOptions o = h.options();
+    o.v2StallTimeout = scaled(StreamOptions{}.v2StallTimeout);
+    h.start("pelloran", listener, o);
+    ASSERT_TRUE(eventually([&] {
+        const auto got = listener->messages();
+        return !got.empty() && sameFields(got.back(), post(9));
+    }));
+    EXPECT_EQ(h.fake.v2StreamConnections(), c.connections);
+    std::size_t stalls = 0;
+    for (const StreamEvent& e : h.events->events()) {
+        if (const auto* w = std::get_if<StreamWaiting>(&e);
+            w != nullptr && w->why == StreamWaiting::Why::Stalled) {
+            ++stalls;
+            EXPECT_EQ(w->stallTimeout, scaled(std::chrono::seconds(60)));
+        }
+    }
+    EXPECT_EQ(stalls, c.stalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pace, QuietStream,
+    testing::Values(QuietCase{"LateKeepAlivesKeepOneConnection", quietForMinutes(), 1, 0},
+                    QuietCase{"SilenceReconnects",
+                              posts({StreamStep::v2Post(post(1))}, StreamPlan::End::Stall), 2, 1}),
+    [](const testing::TestParamInfo<QuietCase>& row) { return row.param.name; });
+
 TEST(StreamV2, NoticesAndErrorsAreNotHandedOnAsPosts) {
     V2Harness h;
     h.fake.setV2StreamPlans(
