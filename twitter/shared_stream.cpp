@@ -6,6 +6,7 @@
 #include "twitter/api_error.h"
 #include "twitter/problem.h"
 #include "twitter/service_context.h"
+#include "twitter/stream_answer.h"
 #include "twitter/stream_connection.h"
 #include "twitter/stream_report.h"
 #include "twitter/v2_post.h"
@@ -15,6 +16,8 @@ namespace {
 
 using std::chrono::milliseconds;
 using Outcome = ConnectionOutcome;
+
+constexpr const char* kStreamEndpoint = "tweets/search/stream";
 
 // The fields and expansions the v1.1-shaped message needs: text and id come by default.
 constexpr const char* kStreamQuery =
@@ -30,6 +33,9 @@ Outcome finalOutcome(std::string what) {
 // The v2 stream's readings of an answer beyond its status. `token` is the one the connection
 // was made with, `refusedToken` one the stream refused once already.
 Verdict judgeV2(const Outcome& outcome, const std::string& token, std::string& refusedToken) {
+    // Spent usage answers 429 as a rate limit does, but no wait brings it back.
+    if (std::optional<std::string> spent = spentUsageReport(outcome, kStreamEndpoint))
+        return Verdict::giveUp(std::move(*spent));
     if (outcome.status == 401 && token != refusedToken) {
         // The token may have been invalidated: fetch a new one, once, and go again at once.
         refusedToken = token;

@@ -15,6 +15,7 @@
 #include "stream/stream_page_env.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
+#include "twitter/spent_usage.h"
 #include "twitter/stream.h"
 
 namespace pelloran {
@@ -116,6 +117,30 @@ TEST_F(StreamJobOverV2, ARefusedRuleReachesTheFailureReportAndOpensNoConnection)
               (std::vector<std::string>{switchLine, "twitter stream: " + refused + "; giving up",
                                         "Pelloran failure: the stream gave up: " + refused}));
     EXPECT_EQ(fake_.v2StreamConnections(), 0u);
+    EXPECT_TRUE(window_.isVisible());
+}
+
+// Spent usage is final: one box with the service's words and what to do, and no second try.
+TEST_F(StreamJobOverV2, AUsageCappedAnswerGivesUpAtOnceWithOneBox) {
+    fake_.setV2StreamPlans({}, StreamPlan::spentUsage(fake::SpentUsage::MonthlyCap));
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] {
+        return !boxes.seen().empty() && !context_->sharedStream().connected() &&
+               fake_.rules().empty();
+    }));
+    const std::vector<std::string> err = console_.err();
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(err.back())});
+    const QString text = boxes.seen()[0].text;
+    EXPECT_TRUE(text.contains("UsageCapExceeded: Usage cap exceeded: Monthly product cap"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QString::fromUtf8(twitter::kSpentUsageAdvice.data(), twitter::kSpentUsageAdvice.size())))
+        << text.toStdString();
+    EXPECT_EQ(fake_.v2StreamConnections(), 1u);
     EXPECT_TRUE(window_.isVisible());
 }
 

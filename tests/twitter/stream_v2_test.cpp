@@ -12,6 +12,7 @@
 #include "support/fake_tweets.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
+#include "twitter/spent_usage.h"
 #include "twitter/stream.h"
 
 namespace twitter {
@@ -316,6 +317,60 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"AccessLevel", FakeService::RuleRefusal::ClientForbidden,
                                 "Client Forbidden: This request must be made"}),
     [](const testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
+
+// --- Spent usage ---------------------------------------------------------------------------------
+
+struct SpentCase {
+    std::string name;
+    fake::SpentUsage how;
+    std::string said;  // what the report quotes of the service
+};
+
+void PrintTo(const SpentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpentUsageOnTheStream : public testing::TestWithParam<SpentCase> {};
+
+TEST_P(SpentUsageOnTheStream, EveryStreamOnTheConnectionGivesUpAtOnceWithTheServicesWords) {
+    const SpentCase& c = GetParam();
+    V2Harness h;
+    h.fake.setV2StreamPlans({}, StreamPlan::spentUsage(c.how));
+    // Two streams on the one connection (the second most likely joins before the answer comes;
+    // if not, it opens one of its own, which answers the same).
+    h.fake.addRule("#dogs", "someone else's");
+    auto first = std::make_shared<RecordingListener>();
+    auto second = std::make_shared<RecordingListener>();
+    auto events2 = std::make_shared<RecordingEvents>();
+    Stream& one = h.start("#cats", first);
+    StreamOptions o = h.options();
+    o.events = events2;
+    Stream& two = h.start("#birds", second, o);
+    ASSERT_TRUE(eventually([&] { return !one.running() && !two.running(); }));
+    for (const auto& events : {h.events, events2}) {
+        const std::vector<std::string> reasons = events->gaveUp();
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_NE(reasons[0].find(c.said), std::string::npos) << reasons[0];
+        EXPECT_NE(reasons[0].find(kSpentUsageAdvice), std::string::npos) << reasons[0];
+    }
+    EXPECT_GE(h.fake.v2StreamConnections(), 1u);
+    EXPECT_LE(h.fake.v2StreamConnections(), 2u);
+    EXPECT_TRUE(h.sleeper.waits().empty());
+    // Both rules are gone again; the other client's stays.
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    How, SpentUsageOnTheStream,
+    testing::Values(SpentCase{"MonthlyCap", fake::SpentUsage::MonthlyCap,
+                              "HTTP 429 from tweets/search/stream: UsageCapExceeded: Usage cap "
+                              "exceeded: Monthly product cap"},
+                    SpentCase{"Credits", fake::SpentUsage::Credits,
+                              "HTTP 402 from tweets/search/stream: CreditsDepleted: Your enrolled "
+                              "account [1122334455] does not have any credits"},
+                    SpentCase{"Credits402Bare", fake::SpentUsage::Credits402Bare,
+                              "HTTP 402 from tweets/search/stream: Payment Required"}),
+    [](const testing::TestParamInfo<SpentCase>& row) { return row.param.name; });
 
 // --- Faults of the v2 stream ---------------------------------------------------------------------
 

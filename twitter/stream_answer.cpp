@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "twitter/stream_answer.h"
+
+#include "twitter/service_error.h"
+#include "twitter/spent_usage.h"
+
+namespace twitter {
+namespace {
+
+bool looksLikeJson(const ConnectionOutcome& outcome) {
+    const std::size_t first = outcome.errorBody.find_first_not_of(" \t\r\n");
+    return outcome.contentType.find("json") != std::string::npos ||
+           (first != std::string::npos &&
+            (outcome.errorBody[first] == '{' || outcome.errorBody[first] == '['));
+}
+
+}  // namespace
+
+bool refusesV11(const ConnectionOutcome& outcome) {
+    if (outcome.status == 410)
+        return true;
+    if (outcome.status != 403)
+        return false;
+    return !looksLikeJson(outcome);
+}
+
+std::optional<std::string> spentUsageReport(const ConnectionOutcome& outcome,
+                                            std::string_view endpoint) {
+    if (outcome.status == 0 || outcome.status == 200 ||
+        !spentUsage(outcome.status, outcome.errorBody))
+        return std::nullopt;
+    return problemError(endpoint, outcome.status, outcome.errorBody, {}).what();
+}
+
+}  // namespace twitter
