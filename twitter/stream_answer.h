@@ -13,7 +13,8 @@
 namespace twitter {
 
 // The service's answer that it no longer serves the v1.1 stream: 410 Gone, or 403 with an HTML
-// page (a 403 in JSON is about the request itself).
+// page, or 403 with JSON whose error code is 453 (the code the v1.1 REST endpoints refuse with).
+// Another 403 in JSON is about the request itself.
 bool refusesV11(const ConnectionOutcome& outcome);
 
 // When `outcome` says the app's usage is spent (spent_usage.h): the report for a person, the

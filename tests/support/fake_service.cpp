@@ -316,7 +316,7 @@ struct FakeService::Impl {
             res.set_content(
                 errorsBody(251, "This endpoint has been retired and should not be used."),
                 "application/json");
-        } else if (stream) {
+        } else if (stream && options.v11 == Options::V11::Refuse) {
             res.status = 403;
             res.set_content(kRefusalPage, "text/html");
         } else {

@@ -129,9 +129,10 @@ class FakeService {
         std::string certificateNames = "IP:127.0.0.1,DNS:localhost";
         twitter::Auth auth = fakeAuth();
         std::size_t threads = 32;  // long-lived streams each hold one
-        // How v1.1 answers: as it used to, or refusing as today's service does (the stream 403
-        // with an HTML page, users/show and user_timeline 403 with code 453), or 410 Gone.
-        enum class V11 { Serve, Refuse, Gone };
+        // How v1.1 answers: as it used to, or refusing as today's service does (the stream 403 with
+        // an HTML page, users/show and user_timeline 403 with code 453), or the stream refusing in
+        // JSON with code 453 too, or 410 Gone.
+        enum class V11 { Serve, Refuse, RefuseJson, Gone };
         V11 v11 = V11::Serve;
         V2TextStyle v2Text{};
         int v2NotFoundStatus = 200;  // the status of a lookup of a user that does not exist

@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, StreamSwitch,
     testing::Values(SwitchCase{"Html403", FakeService::Options::V11::Refuse, {}, true},
                     SwitchCase{"Gone410", FakeService::Options::V11::Gone, {}, true},
+                    SwitchCase{"Json453", FakeService::Options::V11::RefuseJson, {}, true},
                     SwitchCase{"ServiceUnavailableIsRetriedOnV11",
                                FakeService::Options::V11::Serve,
                                {StreamPlan::refuse(503)},
