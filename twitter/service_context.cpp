@@ -53,6 +53,16 @@ bool ServiceContext::switchToV2(Family family) {
     return !flag.exchange(true, std::memory_order_acq_rel);
 }
 
+void ServiceContext::servedV11(Family family) {
+    (family == Family::Stream ? streamV11Served_ : restV11Served_)
+        .store(true, std::memory_order_release);
+}
+
+bool ServiceContext::knownToServeV11(Family family) const {
+    return !usesV2(family) && (family == Family::Stream ? streamV11Served_ : restV11Served_)
+                                  .load(std::memory_order_acquire);
+}
+
 void ServiceContext::switchToV2(Family family, const std::string& reason) {
     if (switchToV2(family))
         textio::consoleErrorLine(switchLine(family, reason));

@@ -38,6 +38,11 @@ class ServiceContext {
     // The same, and the first call for a family writes switchLine on standard error.
     void switchToV2(Family family, const std::string& reason);
 
+    // The service took a v1.1 connection of `family` in this process, so v1.1's own limits are
+    // known to apply to it; until then the process cannot tell which API will serve it.
+    void servedV11(Family family);
+    bool knownToServeV11(Family family) const;
+
     // The app-only bearer token for the consumer key and secret of `auth`: fetched once
     // (POST /oauth2/token) and kept. Pass the token a request was refused with (HTTP 401) as
     // `refused` to have it fetched again, once: callers that see the same token refused again
@@ -60,6 +65,8 @@ class ServiceContext {
   private:
     std::atomic<bool> streamV2_{false};
     std::atomic<bool> restV2_{false};
+    std::atomic<bool> streamV11Served_{false};
+    std::atomic<bool> restV11Served_{false};
     std::mutex tokenMutex_;
     std::string tokenKey_;  // the consumer key the token is for
     std::string token_;

@@ -132,6 +132,7 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
     const MessageFramer::Handler onMessage = [this](std::string_view m) { return deliverOne(m); };
     const CurlMulti multi;
     const Registered registered(*this, multi);
+    ServiceContext& context = contextOf(options_.context);
 
     ReconnectLoop::Family family;
     family.api = StreamApi::V11;
@@ -142,7 +143,10 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
             if (stopRequested())
                 return {};
             request.authorization = signer_.header("POST", request.url, {{"track", track}});
-            return readConnection(multi, request, stopped, onMessage, [&loop] { loop.accepted(); });
+            return readConnection(multi, request, stopped, onMessage, [&loop, &context] {
+                context.servedV11(ServiceContext::Family::Stream);
+                loop.accepted();
+            });
         } catch (const std::exception& e) {
             // Not the service's doing (libcurl refused an option, memory ran out): a retry
             // would fail the same way.

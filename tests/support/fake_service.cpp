@@ -327,9 +327,38 @@ struct FakeService::Impl {
         return true;
     }
 
+    // v1.1 refuses a track phrase longer than 60 bytes with 406, and more than 400 phrases with
+    // 413, each with a line of plain text (the wording is a guess; the documentation names only
+    // the statuses).
+    static bool refuseTrack(const std::string& track, httplib::Response& res) {
+        const auto refuse = [&res](int status, std::string text) {
+            res.status = status;
+            res.set_content(std::move(text), "text/plain");
+            res.set_header("Connection", "close");
+            return true;
+        };
+        std::size_t index = 0;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = std::min(track.find(',', start), track.size());
+            std::string phrase = track.substr(start, comma - start);
+            phrase.erase(0, phrase.find_first_not_of(' '));
+            phrase.erase(phrase.find_last_not_of(' ') + 1);
+            if (phrase.size() > 60)
+                return refuse(406, "Parameter track item index " + std::to_string(index) +
+                                       " too long: " + phrase);
+            if (!phrase.empty() && ++index > 400)
+                return refuse(413, "Parameter track has too many items: more than 400");
+            if (comma == track.size())
+                return false;
+            start = comma + 1;
+        }
+    }
+
     void handleStream(const httplib::Request& req, httplib::Response& res) {
         RequestRecord record;
-        if (!admit(req, res, record) || refuseV11(res, true))
+        if (!admit(req, res, record) || refuseV11(res, true) ||
+            refuseTrack(param(record, "track"), res))
             return;
         StreamPlan plan;
         {

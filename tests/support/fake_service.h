@@ -129,7 +129,8 @@ class FakeService {
         std::string certificateNames = "IP:127.0.0.1,DNS:localhost";
         twitter::Auth auth = fakeAuth();
         std::size_t threads = 32;  // long-lived streams each hold one
-        // How v1.1 answers: as it used to, or refusing as today's service does (the stream 403 with
+        // How v1.1 answers: as it used to (a track phrase over 60 bytes refused with 406, more
+        // than 400 phrases with 413), or refusing as today's service does (the stream 403 with
         // an HTML page, users/show and user_timeline 403 with code 453), or the stream refusing in
         // JSON with code 453 too, or 410 Gone.
         enum class V11 { Serve, Refuse, RefuseJson, Gone };
