@@ -315,8 +315,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Invalid Rule: Reference to invalid operator 'pelloran'."},
                     RefusalCase{"Cap", FakeService::RuleRefusal::Cap,
                                 "RuleCapExceeded: Rule cap exceeded."},
+                    RefusalCase{"CapProblem", FakeService::RuleRefusal::CapProblem,
+                                "RulesCapExceeded: Rule cap exceeded. You cannot add more than "
+                                "1000 rules."},
                     RefusalCase{"AccessLevel", FakeService::RuleRefusal::ClientForbidden,
-                                "Client Forbidden: This request must be made"}),
+                                "Client Forbidden: This request must be made using an approved "
+                                "developer account that is enrolled in the requested endpoint. "
+                                "(reason: client-not-enrolled; required enrollment: Appropriate "
+                                "Level of API Access; register at "
+                                "https://developer.twitter.com/en/docs/projects/overview)"}),
     [](const testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
 
 // --- Spent usage ---------------------------------------------------------------------------------
