@@ -97,7 +97,7 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
         // Known before the rule is added, so that a post matching it which arrives before the
         // service's answer already finds its subscriber by the tag.
         tag = context_.ruleTag() + ":" + std::to_string(++tags_);
-        subscriptions_.push_back({{}, tag, subscriber});
+        subscriptions_.push_back({{}, tag, value, subscriber});
         subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
     }
     const auto forget = [&] {
@@ -165,8 +165,14 @@ void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubs
                                const std::function<bool()>& cancelled) {
     Auth auth{"", ""};
     StreamOptions options;
+    std::string id = ruleId;
     {
         std::lock_guard lock(mutex_);
+        // The rule may have been added again under a new id since the subscriber was told.
+        for (const Subscription& s : subscriptions_) {
+            if (s.subscriber.get() == subscriber && !s.ruleId.empty())
+                id = s.ruleId;
+        }
         std::erase_if(subscriptions_,
                       [&](const Subscription& s) { return s.subscriber.get() == subscriber; });
         subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
@@ -176,7 +182,7 @@ void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubs
     if (subscriberCount_.load() == 0)
         wake();  // the connection ends now, not at its next byte
     std::lock_guard rules(rulesMutex_);
-    const auto it = rules_.find(ruleId);
+    const auto it = rules_.find(id);
     if (it == rules_.end() || --it->second.users > 0)
         return;
     const bool ours = it->second.ours;
@@ -184,9 +190,9 @@ void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubs
     if (!ours)
         return;
     try {
-        rulesClient_.remove(auth, options, {ruleId}, cancelled);
+        rulesClient_.remove(auth, options, {id}, cancelled);
     } catch (const std::exception& e) {
-        reportStreamLine("cannot delete the rule " + ruleId + ": " + e.what());
+        reportStreamLine("cannot delete the rule " + id + ": " + e.what());
     }
 }
 
@@ -308,6 +314,60 @@ ConnectionOutcome SharedStream::connectOnce(ReconnectLoop& loop, std::string& to
     }
 }
 
+std::optional<Verdict> SharedStream::restoreRules(const Outcome& outcome, bool& restored) {
+    const std::function<bool()> ended = [this] { return shouldEnd(); };
+    const std::string gone = "our rule was deleted by another client of the app";
+    try {
+        std::lock_guard rules(rulesMutex_);
+        Auth auth{"", ""};
+        StreamOptions options;
+        {
+            std::lock_guard lock(mutex_);
+            auth = auth_;
+            options = options_;
+        }
+        std::vector<std::string> listed;
+        for (const StreamRules::Listed& rule : rulesClient_.list(auth, options, ended))
+            listed.push_back(rule.id);
+        std::vector<Subscription> missing;
+        {
+            std::lock_guard lock(mutex_);
+            for (const Subscription& s : subscriptions_) {
+                if (!s.ruleId.empty() &&
+                    std::find(listed.begin(), listed.end(), s.ruleId) == listed.end())
+                    missing.push_back(s);
+            }
+        }
+        if (missing.empty())
+            return std::nullopt;
+        if (restored)
+            return Verdict::giveUp(gone + " again after it was added back: " + outcome.what);
+        restored = true;
+        for (const Subscription& s : missing) {
+            const StreamRules::Added added = rulesClient_.add(auth, options, s.value, s.tag, ended);
+            if (const auto old = rules_.find(s.ruleId);
+                old != rules_.end() && --old->second.users <= 0)
+                rules_.erase(old);
+            RuleUse& use = rules_[added.id];
+            if (use.users == 0)
+                use.ours = added.created;
+            ++use.users;
+            std::lock_guard lock(mutex_);
+            for (Subscription& sub : subscriptions_) {
+                if (sub.tag == s.tag)
+                    sub.ruleId = added.id;
+            }
+        }
+        return Verdict::retry(milliseconds{0}, StreamWaiting::Why::Refused);
+    } catch (const RuleRefused& e) {
+        return Verdict::giveUp(gone + ", and adding it again failed: " + e.what());
+    } catch (const ApiError& e) {
+        if (e.kind() == ApiError::Kind::Transport)
+            return std::nullopt;  // the back-off, as for any answer the network cut short
+        return Verdict::giveUp(gone + ", and adding it again failed: " + e.what());
+    }
+}
+
 std::optional<StreamGaveUp> SharedStream::connectWhileSubscribed() {
     const std::function<bool()> ended = [this] { return shouldEnd(); };
     std::string token;
@@ -316,7 +376,17 @@ std::optional<StreamGaveUp> SharedStream::connectWhileSubscribed() {
     ReconnectLoop::Family family;
     family.api = StreamApi::V2;
     family.attempt = [&](ReconnectLoop& loop) { return connectOnce(loop, token, refusedToken); };
-    family.judge = [&](const Outcome& outcome) { return judgeV2(outcome, token, refusedToken); };
+    bool restored = false;
+    family.judge = [&](const Outcome& outcome) {
+        if (outcome.status == 200)
+            restored = false;
+        // 409: the service holds no rule for the app; ours may have been deleted behind our back.
+        if (outcome.status == 409 && !shouldEnd()) {
+            if (std::optional<Verdict> verdict = restoreRules(outcome, restored))
+                return *verdict;
+        }
+        return judgeV2(outcome, token, refusedToken);
+    };
     const auto tellOrKeep = [&](const StreamEvent& event) {
         if (const auto* why = std::get_if<StreamGaveUp>(&event)) {
             // Only a refusal of the connection itself has lines of its own here; the other

@@ -79,6 +79,7 @@ class SharedStream {
     struct Subscription {
         std::string ruleId;  // empty until the service has answered
         std::string tag;     // the rule's own, as this subscription asked for it
+        std::string value;   // the rule, to add it again if another client deletes it
         std::shared_ptr<SharedStreamSubscriber> subscriber;
     };
     struct RuleUse {
@@ -95,6 +96,11 @@ class SharedStream {
     // One connection, once some rule is in place.
     ConnectionOutcome connectOnce(ReconnectLoop& loop, std::string& token,
                                   const std::string& refusedToken);
+    // After a 409 (no rules): adds the rules of this process that the service no longer lists
+    // again, once until a connection is taken again (`restored`). Nothing when none is missing;
+    // a retry at once when they were added; giving up, with the service's words, when adding
+    // fails or they went again.
+    std::optional<Verdict> restoreRules(const ConnectionOutcome& outcome, bool& restored);
     bool shouldEnd() const;
     void dispatch(std::string_view raw);
     // An event of the connection: its lines, and every subscriber hears it.

@@ -100,19 +100,27 @@ void StreamRules::remove(const Auth& auth, const StreamOptions& options,
     request(auth, options, "POST", body.dump(), cancelled);
 }
 
-void StreamRules::removeStale(const Auth& auth, const StreamOptions& options,
-                              const std::function<bool()>& cancelled) {
+std::vector<StreamRules::Listed> StreamRules::list(const Auth& auth, const StreamOptions& options,
+                                                   const std::function<bool()>& cancelled) {
     const auto json =
         nlohmann::json::parse(request(auth, options, "GET", {}, cancelled), nullptr, false);
-    std::vector<std::string> stale;
+    std::vector<Listed> out;
     if (json.is_object() && json.contains("data") && json["data"].is_array()) {
         for (const auto& rule : json["data"]) {
-            const std::string tag = textOf(rule, "tag");
-            const std::string id = textOf(rule, "id");
-            if (!id.empty() && tag.starts_with("pelloran:") &&
-                !tag.starts_with(context_.ruleTag() + ":"))
-                stale.push_back(id);
+            Listed listed{textOf(rule, "id"), textOf(rule, "value"), textOf(rule, "tag")};
+            if (!listed.id.empty())
+                out.push_back(std::move(listed));
         }
+    }
+    return out;
+}
+
+void StreamRules::removeStale(const Auth& auth, const StreamOptions& options,
+                              const std::function<bool()>& cancelled) {
+    std::vector<std::string> stale;
+    for (const Listed& rule : list(auth, options, cancelled)) {
+        if (rule.tag.starts_with("pelloran:") && !rule.tag.starts_with(context_.ruleTag() + ":"))
+            stale.push_back(rule.id);
     }
     remove(auth, options, stale, cancelled);
 }

@@ -38,6 +38,15 @@ class StreamRules {
     Added add(const Auth& auth, const StreamOptions& options, const std::string& value,
               const std::string& tag, const std::function<bool()>& cancelled);
 
+    struct Listed {
+        std::string id;
+        std::string value;
+        std::string tag;
+    };
+    // The app's rules as the service lists them. Throws ApiError.
+    std::vector<Listed> list(const Auth& auth, const StreamOptions& options,
+                             const std::function<bool()>& cancelled);
+
     // Deletes the rules `ids`. Throws ApiError.
     void remove(const Auth& auth, const StreamOptions& options, const std::vector<std::string>& ids,
                 const std::function<bool()>& cancelled);

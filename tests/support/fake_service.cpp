@@ -199,6 +199,12 @@ StreamStep StreamStep::v2Flood(Tweet tweet, std::size_t count) {
     return s;
 }
 
+StreamStep StreamStep::awaitNoRules() {
+    StreamStep s;
+    s.kind = Kind::AwaitNoRules;
+    return s;
+}
+
 StreamStep StreamStep::awaitRules(std::size_t count) {
     StreamStep s;
     s.kind = Kind::AwaitRules;
@@ -433,6 +439,12 @@ struct FakeService::Impl {
                     std::unique_lock lock(mutex);
                     changed.wait_for(lock, std::chrono::seconds(10),
                                      [&] { return stopping || rules.size() >= step.count; });
+                    break;
+                }
+                case StreamStep::Kind::AwaitNoRules: {
+                    std::unique_lock lock(mutex);
+                    changed.wait_for(lock, std::chrono::seconds(10),
+                                     [&] { return stopping || rules.empty(); });
                     break;
                 }
                 case StreamStep::Kind::Pause:
@@ -1142,6 +1154,12 @@ void FakeService::setV2StreamPlans(std::vector<StreamPlan> plans, StreamPlan aft
 void FakeService::addRule(const std::string& value, const std::string& tag) {
     std::lock_guard lock(impl_->mutex);
     impl_->rules.push_back({impl_->newRuleId(), value, tag});
+    impl_->touch();
+}
+
+void FakeService::deleteRulesAsAnotherClient() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->rules.clear();
     impl_->touch();
 }
 

@@ -380,6 +380,61 @@ INSTANTIATE_TEST_SUITE_P(
                               "HTTP 402 from tweets/search/stream: Payment Required"}),
     [](const testing::TestParamInfo<SpentCase>& row) { return row.param.name; });
 
+// --- A rule deleted behind our back
+// ---------------------------------------------------------------
+
+struct DeletedCase {
+    std::string name;
+    bool refusedAgain;   // the service refuses the rule when it is added again
+    std::string gaveUp;  // the report, when the stream gives up
+};
+
+void PrintTo(const DeletedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RuleDeletedBehindOurBack : public testing::TestWithParam<DeletedCase> {};
+
+TEST_P(RuleDeletedBehindOurBack, IsAddedAgainOnce) {
+    const DeletedCase& c = GetParam();
+    V2Harness h;
+    // The connection ends once the rules are gone; the next one finds none (409).
+    h.fake.setV2StreamPlans(
+        {posts({StreamStep::v2Post(post(1)), StreamStep::awaitNoRules()}, StreamPlan::End::Close)},
+        posts({StreamStep::v2Post(post(2))}));
+    auto listener = std::make_shared<RecordingListener>();
+    Stream& stream = h.start("#cats", listener);
+    ASSERT_TRUE(listener->waitForCount(1));
+    if (c.refusedAgain)
+        h.fake.refuseRules(FakeService::RuleRefusal::Invalid);
+    h.fake.deleteRulesAsAnotherClient();
+    if (c.gaveUp.empty()) {
+        ASSERT_TRUE(listener->waitForCount(2));
+        EXPECT_TRUE(sameFields(listener->messages()[1], post(2)));
+        EXPECT_EQ(h.ruleValues(), std::vector<std::string>{"#cats"});
+        EXPECT_TRUE(h.events->gaveUp().empty());
+        EXPECT_TRUE(h.sleeper.waits().empty());  // at once
+        stream.disconnect();
+        // The rule added again is the one deleted when the stream ends.
+        EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().empty(); }));
+    } else {
+        ASSERT_TRUE(eventually([&] { return !stream.running(); }));
+        const std::vector<std::string> reasons = h.events->gaveUp();
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_NE(reasons[0].find(c.gaveUp), std::string::npos) << reasons[0];
+        EXPECT_EQ(listener->messages().size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RuleDeletedBehindOurBack,
+    testing::Values(DeletedCase{"AddedAgain", false, {}},
+                    DeletedCase{"RefusedWhenAddedAgain", true,
+                                "our rule was deleted by another client of the app, and adding it "
+                                "again failed: the service refused the rule #cats: Invalid Rule: "
+                                "Reference to invalid operator 'pelloran'."}),
+    [](const testing::TestParamInfo<DeletedCase>& row) { return row.param.name; });
+
 // --- Faults of the v2 stream ---------------------------------------------------------------------
 
 struct V2FaultCase {
