@@ -24,7 +24,13 @@ class ServiceContext {
   public:
     enum class Family { Stream, Rest };
 
+    // A context of its own: its lock seed is random, so that it meets no other context's lock.
     ServiceContext();
+    // A context whose streams share the per-app-key lock (app_key_lock.h) with every other one
+    // under `lockSeed`, in this process or another, and whose rule tags name `machine`: the
+    // process's uses a fixed seed and this machine; tests play a second instance with the seed
+    // of the first, or another machine.
+    explicit ServiceContext(std::string lockSeed, std::string machine = thisMachine());
     ~ServiceContext();
     ServiceContext(const ServiceContext&) = delete;
     ServiceContext& operator=(const ServiceContext&) = delete;
@@ -55,9 +61,18 @@ class ServiceContext {
     // How many times a token was fetched (tests).
     int tokenFetches() const { return tokenFetches_.load(); }
 
-    // What this process's rule tags begin with: "pelloran:<random>" (each rule then adds ":<n>");
-    // rules tagged "pelloran:..." with another random part were left by an earlier process.
+    // What this process's rule tags begin with: "pelloran:<machine>:<random>" (each rule then
+    // adds ":<n>"). Rules tagged with this machine's part and another random part were left by
+    // an earlier process of this machine once no process here holds the app key's lock; rules of
+    // other machines are theirs to delete.
     const std::string& ruleTag() const { return ruleTag_; }
+    // "pelloran:<machine>": what the rule tags of every process of this machine begin with.
+    std::string machineTag() const { return "pelloran:" + machine_; }
+    const std::string& lockSeed() const { return lockSeed_; }
+
+    // This machine's part of the rule tags: the first 8 hex digits of a SHA-256 of
+    // /etc/machine-id (of the host name when there is none), so that the id itself is not shown.
+    static std::string thisMachine();
 
     // The app's one v2 stream connection.
     SharedStream& sharedStream();
@@ -71,6 +86,8 @@ class ServiceContext {
     std::string tokenKey_;  // the consumer key the token is for
     std::string token_;
     std::atomic<int> tokenFetches_{0};
+    std::string lockSeed_;
+    std::string machine_;
     std::string ruleTag_;
     std::unique_ptr<SharedStream> sharedStream_;
 };

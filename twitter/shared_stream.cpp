@@ -149,11 +149,24 @@ std::string SharedStream::addRule(const Auth& auth, const StreamOptions& options
                                   const std::string& value, const std::string& tag,
                                   const std::function<bool()>& cancelled) {
     std::lock_guard rules(rulesMutex_);
-    if (!staleDeleted_) {
-        rulesClient_.removeStale(auth, options, cancelled);
-        staleDeleted_ = true;
+    if (!keyLock_) {
+        keyLock_ = AppKeyLock::tryAcquire(context_.lockSeed(), auth.consumerKey());
+        if (!keyLock_)
+            throw RuleRefused(std::string(kAnotherPelloran));
+        staleDeleted_ = false;  // another process may have held the lock meanwhile
     }
-    const StreamRules::Added added = rulesClient_.add(auth, options, value, tag, cancelled);
+    StreamRules::Added added;
+    try {
+        if (!staleDeleted_) {
+            rulesClient_.removeStale(auth, options, cancelled);
+            staleDeleted_ = true;
+        }
+        added = rulesClient_.add(auth, options, value, tag, cancelled);
+    } catch (...) {
+        if (rules_.empty())
+            keyLock_.reset();
+        throw;
+    }
     RuleUse& use = rules_[added.id];
     if (use.users == 0)
         use.ours = added.created;
@@ -187,13 +200,15 @@ void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubs
         return;
     const bool ours = it->second.ours;
     rules_.erase(it);
-    if (!ours)
-        return;
-    try {
-        rulesClient_.remove(auth, options, {id}, cancelled);
-    } catch (const std::exception& e) {
-        reportStreamLine("cannot delete the rule " + id + ": " + e.what());
+    if (ours) {
+        try {
+            rulesClient_.remove(auth, options, {id}, cancelled);
+        } catch (const std::exception& e) {
+            reportStreamLine("cannot delete the rule " + id + ": " + e.what());
+        }
     }
+    if (rules_.empty())
+        keyLock_.reset();
 }
 
 void SharedStream::dispatch(std::string_view raw) {

@@ -7,8 +7,11 @@
 // matched, and the last to leave closes it. Rules are the app's and outlive a connection, so the
 // ones this process adds are deleted again when their last subscriber leaves, and those that an
 // earlier process of ours left behind (by their tag) are deleted before the first rule is added
-// (stream_rules.h). What befalls the connection (connected, waiting, reconnected, gave up) is
-// the business of every stream on it, so each subscriber hears it.
+// (stream_rules.h). While it has rules in use the process holds the app key's lock of this
+// machine (app_key_lock.h): a second process with the same keys is refused at once and touches no
+// rule, and stale rules are deleted only by the holder. What befalls the connection (connected,
+// waiting, reconnected, gave up) is the business of every stream on it, so each subscriber hears
+// it.
 
 #include <atomic>
 #include <condition_variable>
@@ -23,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "twitter/app_key_lock.h"
 #include "twitter/auth.h"
 #include "twitter/curl_handles.h"
 #include "twitter/interruptible_sleep.h"
@@ -115,6 +119,9 @@ class SharedStream {
     std::mutex rulesMutex_;  // one rule request at a time; held across each change of rules_
     bool staleDeleted_ = false;
     std::map<std::string, RuleUse> rules_;
+    // Held while this process has rules in use, so that no other Pelloran of this machine with
+    // the same keys touches them, nor they its.
+    std::unique_ptr<AppKeyLock> keyLock_;
 
     mutable std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;

@@ -119,7 +119,8 @@ void StreamRules::removeStale(const Auth& auth, const StreamOptions& options,
                               const std::function<bool()>& cancelled) {
     std::vector<std::string> stale;
     for (const Listed& rule : list(auth, options, cancelled)) {
-        if (rule.tag.starts_with("pelloran:") && !rule.tag.starts_with(context_.ruleTag() + ":"))
+        if (rule.tag.starts_with(context_.machineTag() + ":") &&
+            !rule.tag.starts_with(context_.ruleTag() + ":"))
             stale.push_back(rule.id);
     }
     remove(auth, options, stale, cancelled);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "twitter/auth.h"
@@ -23,6 +24,11 @@ class RuleRefused : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// What a second Pelloran of this machine with the same keys is told.
+inline constexpr std::string_view kAnotherPelloran =
+    "another Pelloran is streaming with these keys on this machine; its rules are left alone: "
+    "stop its streams first, or run this one with other keys";
 
 class StreamRules {
   public:
@@ -51,8 +57,9 @@ class StreamRules {
     void remove(const Auth& auth, const StreamOptions& options, const std::vector<std::string>& ids,
                 const std::function<bool()>& cancelled);
 
-    // Deletes the rules tagged "pelloran:..." that are not this process's
-    // (ServiceContext::ruleTag). Throws ApiError.
+    // Deletes the rules tagged by this machine (ServiceContext::machineTag) that are not this
+    // process's (ServiceContext::ruleTag); call it only while holding the app key's lock, when
+    // no other process of this machine can own them. Throws ApiError.
     void removeStale(const Auth& auth, const StreamOptions& options,
                      const std::function<bool()>& cancelled);
 

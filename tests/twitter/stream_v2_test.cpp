@@ -14,6 +14,7 @@
 #include "twitter/shared_stream.h"
 #include "twitter/spent_usage.h"
 #include "twitter/stream.h"
+#include "twitter/stream_rules.h"
 
 namespace twitter {
 namespace {
@@ -171,9 +172,11 @@ TEST(StreamSwitch, Json403GivesUpOnV11WithoutTryingV2) {
 TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
     V2Harness h;
     h.fake.addRule("someone's rule", "their-tag");
-    h.fake.addRule("#old", "pelloran:0000deadbeef");  // left behind by an earlier process
+    // Left behind by an earlier process of this machine, and one of another machine's.
+    h.fake.addRule("#old", h.context->machineTag() + ":0000deadbeef:1");
+    h.fake.addRule("#far", "pelloran:0badf00d:0000deadbeef:1");
     h.fake.setV2StreamPlans(
-        {}, posts({StreamStep::v2Post(post(1), {"#cats"}), StreamStep::awaitRules(3),
+        {}, posts({StreamStep::v2Post(post(1), {"#cats"}), StreamStep::awaitRules(4),
                    StreamStep::v2Post(post(2), {"#cats", "@dogs OR (fur ball)"}),
                    StreamStep::v2Post(post(3), {"@dogs OR (fur ball)"})}));
     auto cats = std::make_shared<RecordingListener>();
@@ -187,9 +190,9 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
     EXPECT_EQ(h.fake.v2StreamConnections(), 1u);  // the second Run added its rule only
     EXPECT_EQ(h.fake.tokenRequests(), 1u);
     EXPECT_EQ(h.ruleValues(),
-              (std::vector<std::string>{"someone's rule", "#cats", "@dogs OR (fur ball)"}));
+              (std::vector<std::string>{"someone's rule", "#far", "#cats", "@dogs OR (fur ball)"}));
     for (const fake::FakeRule& r : h.fake.rules()) {
-        if (r.value != "someone's rule") {
+        if (r.value != "someone's rule" && r.value != "#far") {
             EXPECT_TRUE(r.tag.starts_with(h.context->ruleTag() + ":")) << r.tag;
         }
     }
@@ -203,12 +206,53 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
     // Stop: every stream opened so far is disconnected.
     for (auto& s : h.streams)
         s->disconnect();
-    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 1; }));
-    EXPECT_EQ(h.ruleValues(), std::vector<std::string>{"someone's rule"});
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 2; }));
+    EXPECT_EQ(h.ruleValues(), (std::vector<std::string>{"someone's rule", "#far"}));
     EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 0; }));
     EXPECT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
     EXPECT_EQ(h.fake.deletedRules().size(), 3u);  // the stale one, then our two
     EXPECT_EQ(h.fake.authFailures(), 0u);
+}
+
+// A second Pelloran of this machine with the same keys (a context under the first one's lock
+// seed) is told at once and touches no rule; once the first one's streams end it may stream.
+TEST(StreamV2, ASecondInstanceWithTheSameKeysIsToldAndLeavesTheFirstOnesRuleAlone) {
+    V2Harness h;
+    h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
+    auto first = std::make_shared<RecordingListener>();
+    Stream& one = h.start("#cats", first);
+    ASSERT_TRUE(first->waitForCount(1));
+    // Left by the first instance's earlier process: only the lock's holder may delete it.
+    h.fake.addRule("#old", h.context->machineTag() + ":0000deadbeef:1");
+
+    const auto second = std::make_shared<ServiceContext>(h.context->lockSeed());
+    const auto told = std::make_shared<RecordingEvents>();
+    StreamOptions o = h.options();
+    o.context = second;
+    o.events = told;
+    const auto run = [&](const std::string& track) {
+        h.streams.push_back(
+            std::make_unique<Stream>(fake::fakeAuth(), std::make_shared<RecordingListener>(), o));
+        h.streams.back()->filter({track});
+        return h.streams.back().get();
+    };
+    Stream* refused = run("#dogs");
+    ASSERT_TRUE(eventually([&] { return !refused->running(); }));
+    EXPECT_EQ(told->gaveUp(), std::vector<std::string>{std::string(kAnotherPelloran)});
+    EXPECT_EQ(h.ruleValues(), (std::vector<std::string>{"#cats", "#old"}));
+    EXPECT_TRUE(h.fake.deletedRules().empty());
+    EXPECT_TRUE(one.running());
+
+    one.disconnect();
+    ASSERT_TRUE(h.fake.waitFor([&] { return h.ruleValues() == std::vector<std::string>{"#old"}; }));
+    ASSERT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
+    Stream* later = run("#dogs");
+    EXPECT_TRUE(
+        h.fake.waitFor([&] { return h.ruleValues() == std::vector<std::string>{"#dogs"}; }));
+    EXPECT_TRUE(later->running());
+    EXPECT_EQ(told->gaveUp().size(), 1u);
+    later->disconnect();
+    EXPECT_TRUE(eventually([&] { return !second->sharedStream().connected(); }));
 }
 
 TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
