@@ -79,7 +79,7 @@ bool SharedStream::connected() const {
 }
 
 bool SharedStream::shouldEnd() const {
-    return closing_.load(std::memory_order_acquire) ||
+    return closing_.load(std::memory_order_acquire) || abandon_.load(std::memory_order_acquire) ||
            subscriberCount_.load(std::memory_order_acquire) == 0;
 }
 
@@ -111,6 +111,11 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
     std::string id;
     try {
         id = addRule(auth, options, value, tag, cancelled);
+    } catch (const ApiError& e) {
+        forget();
+        if (e.usageSpent())
+            abandon(StreamGaveUp{e.what(), e.httpStatus(), {}});
+        throw;
     } catch (...) {
         forget();
         throw;
@@ -266,15 +271,34 @@ void SharedStream::giveUp(const StreamGaveUp& why) {
         s->gaveUp(why);
 }
 
+void SharedStream::abandon(const StreamGaveUp& why) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!threadRunning_)
+            return;  // no connection: each stream learns it from its own rule request
+        abandoned_ = why;
+        abandon_.store(true, std::memory_order_release);
+    }
+    wake();
+}
+
 void SharedStream::run() {
     for (;;) {
         const std::optional<StreamGaveUp> why = connectWhileSubscribed();
-        if (why && !shouldEnd())
+        std::optional<StreamGaveUp> abandoned;
+        {
+            std::lock_guard lock(mutex_);
+            abandoned.swap(abandoned_);
+            abandon_.store(false, std::memory_order_release);
+        }
+        if (abandoned)
+            giveUp(*abandoned);
+        else if (why && !shouldEnd())
             giveUp(*why);
         std::lock_guard lock(mutex_);
         live_ = false;
         // A subscriber that came while this thread was on its way out found it running.
-        if (!why && !closing_ && !subscriptions_.empty())
+        if (!why && !abandoned && !closing_ && !subscriptions_.empty())
             continue;
         threadRunning_ = false;
         return;

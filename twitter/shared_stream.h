@@ -110,6 +110,9 @@ class SharedStream {
     // An event of the connection: its lines, and every subscriber hears it.
     void tell(const StreamEvent& event);
     void giveUp(const StreamGaveUp& why);
+    // The app's usage is spent, as a rule request learnt: the open connection ends and every
+    // stream on it gives up with `why`.
+    void abandon(const StreamGaveUp& why);
     // Wakes the connection's thread wherever it waits (after shouldEnd may have turned true).
     void wake();
 
@@ -135,6 +138,8 @@ class SharedStream {
 
     std::atomic<std::size_t> subscriberCount_{0};
     std::atomic<bool> closing_{false};  // the destructor runs
+    std::atomic<bool> abandon_{false};  // the open connection ends for good: abandoned_ says why
+    std::optional<StreamGaveUp> abandoned_;
     InterruptibleSleep sleep_;
     std::mutex threadMutex_;  // starts and joins of thread_
     std::thread thread_;

@@ -596,6 +596,11 @@ struct FakeService::Impl {
                 "application/problem+json");
             return;
         }
+        // A guess: the documentation does not say whether spent usage refuses rules too.
+        if (spent != SpentUsage::None && body.contains("add")) {
+            spentAnswer(res, spent);
+            return;
+        }
         if (body.contains("delete")) {
             std::size_t deleted = 0;
             for (const auto& id : body["delete"]["ids"]) {

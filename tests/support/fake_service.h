@@ -182,8 +182,8 @@ class FakeService {
     // Deletes every rule, as another client of the same app would; open connections stay.
     void deleteRulesAsAnotherClient();
     void refuseRules(RuleRefusal why);
-    // From now on every v2 stream connection, user lookup and posts page answers that the app's
-    // usage is spent (None: serves again).
+    // From now on every v2 stream connection, rule added, user lookup and posts page answers that
+    // the app's usage is spent (None: serves again); a connection open already stays open.
     void spendUsage(SpentUsage how);
     // The token handed out so far is refused (401) from now on; the next fetch gets a new one.
     void revokeBearerToken();

@@ -424,6 +424,31 @@ INSTANTIATE_TEST_SUITE_P(
                               "HTTP 402 from tweets/search/stream: Payment Required"}),
     [](const testing::TestParamInfo<SpentCase>& row) { return row.param.name; });
 
+// Spent usage learnt from a rule request is the app's: the streams on the open connection give
+// up with it too.
+TEST(SpentUsageOnTheRules, EndsEveryStreamOnTheConnection) {
+    V2Harness h;
+    h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
+    auto first = std::make_shared<RecordingListener>();
+    Stream& one = h.start("#cats", first);
+    ASSERT_TRUE(first->waitForCount(1));
+    h.fake.spendUsage(fake::SpentUsage::MonthlyCap);
+    Stream& two = h.start("#dogs", std::make_shared<RecordingListener>());
+    ASSERT_TRUE(eventually([&] { return !one.running() && !two.running(); }));
+    const std::vector<std::string> reasons = h.events->gaveUp();
+    ASSERT_EQ(reasons.size(), 2u);
+    for (const std::string& why : reasons) {
+        EXPECT_NE(why.find("HTTP 429 from tweets/search/stream/rules: UsageCapExceeded: Usage cap "
+                           "exceeded: Monthly product cap"),
+                  std::string::npos)
+            << why;
+        EXPECT_NE(why.find(kSpentUsageAdvice), std::string::npos) << why;
+    }
+    EXPECT_TRUE(h.sleeper.waits().empty());
+    EXPECT_EQ(h.fake.v2StreamConnections(), 1u);
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().empty(); }));
+}
+
 // --- A rule deleted behind our back
 // ---------------------------------------------------------------
 
