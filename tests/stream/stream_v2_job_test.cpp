@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "stream/stream_page_env.h"
+#include "twitter/app_key_lock.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
 #include "twitter/spent_usage.h"
@@ -142,6 +143,29 @@ TEST_F(StreamJobOverV2, AUsageCappedAnswerGivesUpAtOnceWithOneBox) {
         << text.toStdString();
     EXPECT_EQ(fake_.v2StreamConnections(), 1u);
     EXPECT_TRUE(window_.isVisible());
+}
+
+// Another Pelloran of this machine streams with the same keys (it holds their lock): this one is
+// told in a box and leaves that one's rule alone.
+TEST_F(StreamJobOverV2, ASecondInstanceIsToldInABoxAndTouchesNoRule) {
+    const auto other =
+        twitter::AppKeyLock::tryAcquire(context_->lockSeed(), fake::fakeAuth().consumerKey());
+    ASSERT_NE(other, nullptr);
+    fake_.addRule("#theirs", context_->machineTag() + ":0000deadbeef:1");
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return !boxes.seen().empty(); }));
+    const std::vector<std::string> err = console_.err();
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(err.back())});
+    EXPECT_TRUE(boxes.seen()[0].text.contains("another Pelloran is streaming with these keys"))
+        << boxes.seen()[0].text.toStdString();
+    ASSERT_EQ(fake_.rules().size(), 1u);
+    EXPECT_EQ(fake_.rules().front().value, "#theirs");
+    EXPECT_TRUE(fake_.deletedRules().empty());
+    EXPECT_EQ(fake_.v2StreamConnections(), 0u);
 }
 
 // As after a Run whose v1.1 stream was refused: the stream family speaks v2. The switch is made
