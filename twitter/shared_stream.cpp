@@ -291,10 +291,11 @@ void SharedStream::run() {
             abandoned.swap(abandoned_);
             abandon_.store(false, std::memory_order_release);
         }
-        if (abandoned)
+        if (abandoned) {
             giveUp(*abandoned);
-        else if (why && !shouldEnd())
+        } else if (why && !shouldEnd()) {
             giveUp(*why);
+        }
         std::lock_guard lock(mutex_);
         live_ = false;
         // A subscriber that came while this thread was on its way out found it running.

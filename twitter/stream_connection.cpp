@@ -150,10 +150,11 @@ ConnectionOutcome classifyConnection(const ConnectionEnd& end) {
         outcome.what = "the service answered HTTP " + std::to_string(end.status);
         if (const std::string text =
                 oneLine(std::string_view(end.errorBody).substr(0, errorLineBytes));
-            !text.empty())
+            !text.empty()) {
             outcome.what += ": " + text;
-        else if (!outcome.statusText.empty())
+        } else if (!outcome.statusText.empty()) {
             outcome.what += ' ' + outcome.statusText;
+        }
     } else {
         outcome.kind = Outcome::Kind::NetworkError;
         outcome.what = "no answer from the service: " + (end.stalled ? stallText : end.errorDetail);

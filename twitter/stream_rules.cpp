@@ -51,10 +51,11 @@ std::string StreamRules::request(const Auth& auth, const StreamOptions& options,
             token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled, token);
             continue;
         }
-        if (status != nullptr)
+        if (status != nullptr) {
             *status = answer.status;
-        else if (answer.status != 200 && answer.status != 201)
+        } else if (answer.status != 200 && answer.status != 201) {
             throw problemError(kRulesEndpoint, answer.status, answer.body, {});
+        }
         return answer.body;
     }
 }
