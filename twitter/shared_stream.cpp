@@ -367,8 +367,15 @@ std::optional<Verdict> SharedStream::restoreRules(const Outcome& outcome, bool& 
             options = options_;
         }
         std::vector<std::string> listed;
-        for (const StreamRules::Listed& rule : rulesClient_.list(auth, options, ended))
-            listed.push_back(rule.id);
+        try {
+            for (const StreamRules::Listed& rule : rulesClient_.list(auth, options, ended))
+                listed.push_back(rule.id);
+        } catch (const ApiError& e) {
+            // Not knowing is no reason to give up: the connection is tried again as it would be.
+            if (!e.usageSpent())
+                return std::nullopt;
+            throw;
+        }
         std::vector<Subscription> missing;
         {
             std::lock_guard lock(mutex_);
@@ -398,12 +405,16 @@ std::optional<Verdict> SharedStream::restoreRules(const Outcome& outcome, bool& 
                     sub.ruleId = added.id;
             }
         }
-        return Verdict::retry(milliseconds{0}, StreamWaiting::Why::Refused);
+        return Verdict::retry(milliseconds{0}, outcome.kind == Outcome::Kind::Dropped
+                                                   ? StreamWaiting::Why::Dropped
+                                                   : StreamWaiting::Why::Refused);
     } catch (const RuleRefused& e) {
         return Verdict::giveUp(gone + ", and adding it again failed: " + e.what());
     } catch (const ApiError& e) {
         if (e.kind() == ApiError::Kind::Transport)
             return std::nullopt;  // the back-off, as for any answer the network cut short
+        if (e.usageSpent())
+            return Verdict::giveUp(e.what());
         return Verdict::giveUp(gone + ", and adding it again failed: " + e.what());
     }
 }
@@ -420,8 +431,9 @@ std::optional<StreamGaveUp> SharedStream::connectWhileSubscribed() {
     family.judge = [&](const Outcome& outcome) {
         if (outcome.status == 200)
             restored = false;
-        // 409: the service holds no rule for the app; ours may have been deleted behind our back.
-        if (outcome.status == 409 && !shouldEnd()) {
+        // 409: the service holds no rule for the app; after a drop ours may be missing from the
+        // list all the same, deleted behind our back while other rules stayed.
+        if ((outcome.status == 409 || outcome.kind == Outcome::Kind::Dropped) && !shouldEnd()) {
             if (std::optional<Verdict> verdict = restoreRules(outcome, restored))
                 return *verdict;
         }

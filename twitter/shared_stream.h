@@ -100,10 +100,10 @@ class SharedStream {
     // One connection, once some rule is in place.
     ConnectionOutcome connectOnce(ReconnectLoop& loop, std::string& token,
                                   const std::string& refusedToken);
-    // After a 409 (no rules): adds the rules of this process that the service no longer lists
-    // again, once until a connection is taken again (`restored`). Nothing when none is missing;
-    // a retry at once when they were added; giving up, with the service's words, when adding
-    // fails or they went again.
+    // After a 409 (no rules) or a drop: adds the rules of this process that the service no
+    // longer lists again, once until a connection is taken again (`restored`). Nothing when none is
+    // missing; a retry at once when they were added; giving up, with the service's words, when
+    // adding fails or they went again.
     std::optional<Verdict> restoreRules(const ConnectionOutcome& outcome, bool& restored);
     bool shouldEnd() const;
     void dispatch(std::string_view raw);

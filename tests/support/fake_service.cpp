@@ -199,9 +199,10 @@ StreamStep StreamStep::v2Flood(Tweet tweet, std::size_t count) {
     return s;
 }
 
-StreamStep StreamStep::awaitNoRules() {
+StreamStep StreamStep::awaitRulesAtMost(std::size_t count) {
     StreamStep s;
-    s.kind = Kind::AwaitNoRules;
+    s.kind = Kind::AwaitFewerRules;
+    s.count = count;
     return s;
 }
 
@@ -441,10 +442,10 @@ struct FakeService::Impl {
                                      [&] { return stopping || rules.size() >= step.count; });
                     break;
                 }
-                case StreamStep::Kind::AwaitNoRules: {
+                case StreamStep::Kind::AwaitFewerRules: {
                     std::unique_lock lock(mutex);
                     changed.wait_for(lock, std::chrono::seconds(10),
-                                     [&] { return stopping || rules.empty(); });
+                                     [&] { return stopping || rules.size() <= step.count; });
                     break;
                 }
                 case StreamStep::Kind::Pause:
@@ -1162,9 +1163,10 @@ void FakeService::addRule(const std::string& value, const std::string& tag) {
     impl_->touch();
 }
 
-void FakeService::deleteRulesAsAnotherClient() {
+void FakeService::deleteRulesAsAnotherClient(const std::string& value) {
     std::lock_guard lock(impl_->mutex);
-    impl_->rules.clear();
+    std::erase_if(impl_->rules,
+                  [&](const FakeRule& r) { return value.empty() || r.value == value; });
     impl_->touch();
 }
 

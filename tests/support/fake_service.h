@@ -33,14 +33,14 @@ twitter::Auth fakeAuth();
 // One thing a stream connection does, in order.
 struct StreamStep {
     enum class Kind {
-        Message,       // text + CRLF in one write
-        KeepAlive,     // a blank line (CRLF)
-        Drip,          // text + CRLF in pieces of `chunk` bytes with `pause` between them
-        Partial,       // the first `chunk` bytes of text, then the connection is cut (no line end)
-        Pause,         // nothing at all for `pause` (ends early when the fake stops)
-        Flood,         // text + CRLF `count` times, batched, as fast as the client reads
-        AwaitRules,    // nothing until the fake has `count` rules (at most 10 s)
-        AwaitNoRules,  // nothing until the fake has no rule at all (at most 10 s)
+        Message,     // text + CRLF in one write
+        KeepAlive,   // a blank line (CRLF)
+        Drip,        // text + CRLF in pieces of `chunk` bytes with `pause` between them
+        Partial,     // the first `chunk` bytes of text, then the connection is cut (no line end)
+        Pause,       // nothing at all for `pause` (ends early when the fake stops)
+        Flood,       // text + CRLF `count` times, batched, as fast as the client reads
+        AwaitRules,  // nothing until the fake has `count` rules (at most 10 s)
+        AwaitFewerRules,  // nothing until the fake has at most `count` rules (at most 10 s)
     };
     Kind kind = Kind::Message;
     std::string text;
@@ -57,7 +57,7 @@ struct StreamStep {
     static StreamStep v2Post(Tweet tweet, std::vector<std::string> matchValues = {});
     static StreamStep v2Flood(Tweet tweet, std::size_t count);
     static StreamStep awaitRules(std::size_t count);
-    static StreamStep awaitNoRules();
+    static StreamStep awaitRulesAtMost(std::size_t count);
     static StreamStep keepAlive();
     static StreamStep drip(std::string text, std::size_t chunk, std::chrono::milliseconds pause);
     static StreamStep partial(std::string text, std::size_t bytes);
@@ -179,8 +179,9 @@ class FakeService {
     // second connection while one is open 429 TooManyConnections, whatever the plan says.
     void setV2StreamPlans(std::vector<StreamPlan> plans, StreamPlan after = {});
     void addRule(const std::string& value, const std::string& tag);  // as another client would
-    // Deletes every rule, as another client of the same app would; open connections stay.
-    void deleteRulesAsAnotherClient();
+    // Deletes every rule whose value is `value` (every rule when empty), as another client of the
+    // same app would; open connections stay.
+    void deleteRulesAsAnotherClient(const std::string& value = {});
     void refuseRules(RuleRefusal why);
     // From now on every v2 stream connection, rule added, user lookup and posts page answers that
     // the app's usage is spent (None: serves again); a connection open already stays open.

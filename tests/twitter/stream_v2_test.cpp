@@ -454,6 +454,7 @@ TEST(SpentUsageOnTheRules, EndsEveryStreamOnTheConnection) {
 
 struct DeletedCase {
     std::string name;
+    bool othersRemain;   // another client's rule stays: the service does not answer 409
     bool refusedAgain;   // the service refuses the rule when it is added again
     std::string gaveUp;  // the report, when the stream gives up
 };
@@ -467,25 +468,31 @@ class RuleDeletedBehindOurBack : public testing::TestWithParam<DeletedCase> {};
 TEST_P(RuleDeletedBehindOurBack, IsAddedAgainOnce) {
     const DeletedCase& c = GetParam();
     V2Harness h;
-    // The connection ends once the rules are gone; the next one finds none (409).
+    if (c.othersRemain)
+        h.fake.addRule("#theirs", "their-tag");
+    const std::size_t others = c.othersRemain ? 1 : 0;
+    // The connection ends once our rule is gone; the next one finds no rule at all (409), or
+    // lists only the others'.
     h.fake.setV2StreamPlans(
-        {posts({StreamStep::v2Post(post(1)), StreamStep::awaitNoRules()}, StreamPlan::End::Close)},
+        {posts({StreamStep::v2Post(post(1)), StreamStep::awaitRulesAtMost(others)},
+               StreamPlan::End::Close)},
         posts({StreamStep::v2Post(post(2))}));
     auto listener = std::make_shared<RecordingListener>();
     Stream& stream = h.start("#cats", listener);
     ASSERT_TRUE(listener->waitForCount(1));
     if (c.refusedAgain)
         h.fake.refuseRules(FakeService::RuleRefusal::Invalid);
-    h.fake.deleteRulesAsAnotherClient();
+    h.fake.deleteRulesAsAnotherClient("#cats");
     if (c.gaveUp.empty()) {
         ASSERT_TRUE(listener->waitForCount(2));
         EXPECT_TRUE(sameFields(listener->messages()[1], post(2)));
-        EXPECT_EQ(h.ruleValues(), std::vector<std::string>{"#cats"});
+        EXPECT_EQ(h.ruleValues().back(), "#cats");
+        EXPECT_EQ(h.ruleValues().size(), others + 1);
         EXPECT_TRUE(h.events->gaveUp().empty());
         EXPECT_TRUE(h.sleeper.waits().empty());  // at once
         stream.disconnect();
         // The rule added again is the one deleted when the stream ends.
-        EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().empty(); }));
+        EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == others; }));
     } else {
         ASSERT_TRUE(eventually([&] { return !stream.running(); }));
         const std::vector<std::string> reasons = h.events->gaveUp();
@@ -497,8 +504,9 @@ TEST_P(RuleDeletedBehindOurBack, IsAddedAgainOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, RuleDeletedBehindOurBack,
-    testing::Values(DeletedCase{"AddedAgain", false, {}},
-                    DeletedCase{"RefusedWhenAddedAgain", true,
+    testing::Values(DeletedCase{"AddedAgainAfterA409", false, false, {}},
+                    DeletedCase{"AddedAgainWhenMissingFromTheList", true, false, {}},
+                    DeletedCase{"RefusedWhenAddedAgain", false, true,
                                 "our rule was deleted by another client of the app, and adding it "
                                 "again failed: the service refused the rule #cats: Invalid Rule: "
                                 "Reference to invalid operator 'pelloran'."}),
