@@ -10,7 +10,6 @@
 #include "app/state.h"
 #include "gui/information.h"
 #include "stream/my_listener.h"
-#include "stream/stream_failures.h"
 #include "stream/stream_status.h"
 #include "textio/console.h"
 #include "twitter/service_context.h"
@@ -20,15 +19,19 @@ namespace pelloran {
 namespace {
 
 // What the v1.1 filtered stream tracks: phrases separated by commas, each of 1 to 60 bytes, at
-// most 400. Over API v2 the query becomes one rule, measured in characters up to the access
-// level's own maximum, which only the service knows: a rule too long for it is refused there,
-// and that refusal reaches the report and the box as any refused rule does.
+// most 400. They are checked here only once the service has taken a v1.1 stream of this process:
+// until then it may well refuse v1.1 and serve the query over v2, and a v1.1 stream that it does
+// serve refuses a query past these limits itself (406 or 413), which ends the stream with the
+// service's words in the report and the box. Over API v2 the query becomes one rule, measured in
+// characters up to the access level's own maximum, which only the service knows: a rule too long
+// for it is refused there, and that refusal reaches the report and the box as any refused rule
+// does.
 constexpr std::size_t kPhraseBytes = 60;
 constexpr std::size_t kPhrases = 400;
 
 // Refuses, before any connection, a query that the service would refuse or could not match: one
 // holding a control character (a line end pasted in, say), which no rule of either API can hold,
-// or, while the stream speaks v1.1, one longer than v1.1 tracks.
+// or, while the stream is known to speak v1.1, one longer than v1.1 tracks.
 void checkQuery(const QString& query, bool v11) {
     for (qsizetype at = 0; at < query.size(); ++at) {
         const char16_t c = query[at].unicode();
@@ -72,8 +75,8 @@ void getTweets(const QString& query, const QStringList& names) {
         gui::showInformation(kStreamTitle, QStringLiteral("Please enter a @username or #hashtag"));
         return;
     }
-    checkQuery(query, !twitter::contextOf(seams().stream.context)
-                           .usesV2(twitter::ServiceContext::Family::Stream));
+    checkQuery(query, twitter::contextOf(seams().stream.context)
+                          .knownToServeV11(twitter::ServiceContext::Family::Stream));
     if (!auth) {
         throw std::logic_error("no credentials to open a stream with");
     }

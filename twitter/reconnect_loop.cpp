@@ -82,6 +82,8 @@ ReconnectLoop::End ReconnectLoop::run() {
         else if (verdict.kind == Verdict::Kind::Policy && last_.kind != Outcome::Kind::Final)
             wait = waitAfter(policy_, last_);
         if (!wait) {
+            if (verdict.kind == Verdict::Kind::GiveUp && !verdict.what.empty())
+                last_.what = verdict.what;
             tell(StreamGaveUp{last_.what, last_.status, last_.statusText});
             return End::GaveUp;
         }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "twitter/reconnect_policy.h"
 #include "twitter/stream_connection.h"
@@ -28,15 +29,19 @@ struct Verdict {
     std::chrono::milliseconds wait{0};      // Retry
     std::optional<StreamWaiting::Why> why;  // how the wait's event names it, where the family
                                             // reads the answer better than its status does
+    std::string what;  // GiveUp: the report, where the family reads the answer better; empty:
+                       // the outcome's own
 
     static Verdict policy(std::optional<StreamWaiting::Why> why = {}) {
-        return {Kind::Policy, std::chrono::milliseconds{0}, why};
+        return {Kind::Policy, std::chrono::milliseconds{0}, why, {}};
     }
     static Verdict retry(std::chrono::milliseconds wait, StreamWaiting::Why why) {
-        return {Kind::Retry, wait, why};
+        return {Kind::Retry, wait, why, {}};
     }
-    static Verdict giveUp() { return {Kind::GiveUp, std::chrono::milliseconds{0}, {}}; }
-    static Verdict end() { return {Kind::End, std::chrono::milliseconds{0}, {}}; }
+    static Verdict giveUp(std::string what = {}) {
+        return {Kind::GiveUp, std::chrono::milliseconds{0}, {}, std::move(what)};
+    }
+    static Verdict end() { return {Kind::End, std::chrono::milliseconds{0}, {}, {}}; }
 };
 
 class ReconnectLoop {

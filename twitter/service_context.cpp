@@ -2,9 +2,13 @@
 #include "twitter/service_context.h"
 
 #include <openssl/rand.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "textio/console.h"
+#include "twitter/app_key_lock.h"
 #include "twitter/http_session.h"
 #include "twitter/oauth.h"
 #include "twitter/problem.h"
@@ -14,29 +18,50 @@
 namespace twitter {
 namespace {
 
-std::string randomTag() {
+std::string randomHex() {
     unsigned char bytes[6] = {};
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         throw std::runtime_error("no random bytes for the rule tag");
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string tag = "pelloran:";
+    std::string hex;
     for (unsigned char b : bytes) {
-        tag += kHex[b >> 4];
-        tag += kHex[b & 0xF];
+        hex += kHex[b >> 4];
+        hex += kHex[b & 0xF];
     }
-    return tag;
+    return hex;
 }
+
+// The lock seed of the program's own context: every Pelloran process of this machine meets
+// under it.
+constexpr const char* kProcessLockSeed = "pelloran";
 
 }  // namespace
 
-ServiceContext::ServiceContext()
-    : ruleTag_(randomTag()), sharedStream_(std::make_unique<SharedStream>(*this)) {}
+std::string ServiceContext::thisMachine() {
+    std::string id;
+    if (std::ifstream file("/etc/machine-id"); file)
+        std::getline(file, id);
+    if (id.empty()) {
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) == 0)
+            id = host;
+    }
+    return sha256Hex(id).substr(0, 8);
+}
+
+ServiceContext::ServiceContext() : ServiceContext("context-" + randomHex()) {}
+
+ServiceContext::ServiceContext(std::string lockSeed, std::string machine)
+    : lockSeed_(std::move(lockSeed))
+    , machine_(std::move(machine))
+    , ruleTag_("pelloran:" + machine_ + ":" + randomHex())
+    , sharedStream_(std::make_unique<SharedStream>(*this)) {}
 
 ServiceContext::~ServiceContext() = default;
 
 const std::shared_ptr<ServiceContext>& ServiceContext::process() {
     static const auto* const context =
-        new std::shared_ptr<ServiceContext>(std::make_shared<ServiceContext>());
+        new std::shared_ptr<ServiceContext>(std::make_shared<ServiceContext>(kProcessLockSeed));
     return *context;
 }
 
@@ -51,6 +76,16 @@ bool ServiceContext::usesV2(Family family) const {
 bool ServiceContext::switchToV2(Family family) {
     std::atomic<bool>& flag = family == Family::Stream ? streamV2_ : restV2_;
     return !flag.exchange(true, std::memory_order_acq_rel);
+}
+
+void ServiceContext::servedV11(Family family) {
+    (family == Family::Stream ? streamV11Served_ : restV11Served_)
+        .store(true, std::memory_order_release);
+}
+
+bool ServiceContext::knownToServeV11(Family family) const {
+    return !usesV2(family) && (family == Family::Stream ? streamV11Served_ : restV11Served_)
+                                  .load(std::memory_order_acquire);
 }
 
 void ServiceContext::switchToV2(Family family, const std::string& reason) {

@@ -24,7 +24,13 @@ class ServiceContext {
   public:
     enum class Family { Stream, Rest };
 
+    // A context of its own: its lock seed is random, so that it meets no other context's lock.
     ServiceContext();
+    // A context whose streams share the per-app-key lock (app_key_lock.h) with every other one
+    // under `lockSeed`, in this process or another, and whose rule tags name `machine`: the
+    // process's uses a fixed seed and this machine; tests play a second instance with the seed
+    // of the first, or another machine.
+    explicit ServiceContext(std::string lockSeed, std::string machine = thisMachine());
     ~ServiceContext();
     ServiceContext(const ServiceContext&) = delete;
     ServiceContext& operator=(const ServiceContext&) = delete;
@@ -38,6 +44,11 @@ class ServiceContext {
     // The same, and the first call for a family writes switchLine on standard error.
     void switchToV2(Family family, const std::string& reason);
 
+    // The service took a v1.1 connection of `family` in this process, so v1.1's own limits are
+    // known to apply to it; until then the process cannot tell which API will serve it.
+    void servedV11(Family family);
+    bool knownToServeV11(Family family) const;
+
     // The app-only bearer token for the consumer key and secret of `auth`: fetched once
     // (POST /oauth2/token) and kept. Pass the token a request was refused with (HTTP 401) as
     // `refused` to have it fetched again, once: callers that see the same token refused again
@@ -50,9 +61,18 @@ class ServiceContext {
     // How many times a token was fetched (tests).
     int tokenFetches() const { return tokenFetches_.load(); }
 
-    // What this process's rule tags begin with: "pelloran:<random>" (each rule then adds ":<n>");
-    // rules tagged "pelloran:..." with another random part were left by an earlier process.
+    // What this process's rule tags begin with: "pelloran:<machine>:<random>" (each rule then
+    // adds ":<n>"). Rules tagged with this machine's part and another random part were left by
+    // an earlier process of this machine once no process here holds the app key's lock; rules of
+    // other machines are theirs to delete.
     const std::string& ruleTag() const { return ruleTag_; }
+    // "pelloran:<machine>": what the rule tags of every process of this machine begin with.
+    std::string machineTag() const { return "pelloran:" + machine_; }
+    const std::string& lockSeed() const { return lockSeed_; }
+
+    // This machine's part of the rule tags: the first 8 hex digits of a SHA-256 of
+    // /etc/machine-id (of the host name when there is none), so that the id itself is not shown.
+    static std::string thisMachine();
 
     // The app's one v2 stream connection.
     SharedStream& sharedStream();
@@ -60,10 +80,14 @@ class ServiceContext {
   private:
     std::atomic<bool> streamV2_{false};
     std::atomic<bool> restV2_{false};
+    std::atomic<bool> streamV11Served_{false};
+    std::atomic<bool> restV11Served_{false};
     std::mutex tokenMutex_;
     std::string tokenKey_;  // the consumer key the token is for
     std::string token_;
     std::atomic<int> tokenFetches_{0};
+    std::string lockSeed_;
+    std::string machine_;
     std::string ruleTag_;
     std::unique_ptr<SharedStream> sharedStream_;
 };

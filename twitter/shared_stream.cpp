@@ -6,6 +6,7 @@
 #include "twitter/api_error.h"
 #include "twitter/problem.h"
 #include "twitter/service_context.h"
+#include "twitter/stream_answer.h"
 #include "twitter/stream_connection.h"
 #include "twitter/stream_report.h"
 #include "twitter/v2_post.h"
@@ -15,6 +16,8 @@ namespace {
 
 using std::chrono::milliseconds;
 using Outcome = ConnectionOutcome;
+
+constexpr const char* kStreamEndpoint = "tweets/search/stream";
 
 // The fields and expansions the v1.1-shaped message needs: text and id come by default.
 constexpr const char* kStreamQuery =
@@ -30,6 +33,9 @@ Outcome finalOutcome(std::string what) {
 // The v2 stream's readings of an answer beyond its status. `token` is the one the connection
 // was made with, `refusedToken` one the stream refused once already.
 Verdict judgeV2(const Outcome& outcome, const std::string& token, std::string& refusedToken) {
+    // Spent usage answers 429 as a rate limit does, but no wait brings it back.
+    if (std::optional<std::string> spent = spentUsageReport(outcome, kStreamEndpoint))
+        return Verdict::giveUp(std::move(*spent));
     if (outcome.status == 401 && token != refusedToken) {
         // The token may have been invalidated: fetch a new one, once, and go again at once.
         refusedToken = token;
@@ -73,7 +79,7 @@ bool SharedStream::connected() const {
 }
 
 bool SharedStream::shouldEnd() const {
-    return closing_.load(std::memory_order_acquire) ||
+    return closing_.load(std::memory_order_acquire) || abandon_.load(std::memory_order_acquire) ||
            subscriberCount_.load(std::memory_order_acquire) == 0;
 }
 
@@ -91,7 +97,7 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
         // Known before the rule is added, so that a post matching it which arrives before the
         // service's answer already finds its subscriber by the tag.
         tag = context_.ruleTag() + ":" + std::to_string(++tags_);
-        subscriptions_.push_back({{}, tag, subscriber});
+        subscriptions_.push_back({{}, tag, value, subscriber});
         subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
     }
     const auto forget = [&] {
@@ -105,6 +111,11 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
     std::string id;
     try {
         id = addRule(auth, options, value, tag, cancelled);
+    } catch (const ApiError& e) {
+        forget();
+        if (e.usageSpent())
+            abandon(StreamGaveUp{e.what(), e.httpStatus(), {}});
+        throw;
     } catch (...) {
         forget();
         throw;
@@ -143,11 +154,24 @@ std::string SharedStream::addRule(const Auth& auth, const StreamOptions& options
                                   const std::string& value, const std::string& tag,
                                   const std::function<bool()>& cancelled) {
     std::lock_guard rules(rulesMutex_);
-    if (!staleDeleted_) {
-        rulesClient_.removeStale(auth, options, cancelled);
-        staleDeleted_ = true;
+    if (!keyLock_) {
+        keyLock_ = AppKeyLock::tryAcquire(context_.lockSeed(), auth.consumerKey());
+        if (!keyLock_)
+            throw RuleRefused(std::string(kAnotherPelloran));
+        staleDeleted_ = false;  // another process may have held the lock meanwhile
     }
-    const StreamRules::Added added = rulesClient_.add(auth, options, value, tag, cancelled);
+    StreamRules::Added added;
+    try {
+        if (!staleDeleted_) {
+            rulesClient_.removeStale(auth, options, cancelled);
+            staleDeleted_ = true;
+        }
+        added = rulesClient_.add(auth, options, value, tag, cancelled);
+    } catch (...) {
+        if (rules_.empty())
+            keyLock_.reset();
+        throw;
+    }
     RuleUse& use = rules_[added.id];
     if (use.users == 0)
         use.ours = added.created;
@@ -159,8 +183,14 @@ void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubs
                                const std::function<bool()>& cancelled) {
     Auth auth{"", ""};
     StreamOptions options;
+    std::string id = ruleId;
     {
         std::lock_guard lock(mutex_);
+        // The rule may have been added again under a new id since the subscriber was told.
+        for (const Subscription& s : subscriptions_) {
+            if (s.subscriber.get() == subscriber && !s.ruleId.empty())
+                id = s.ruleId;
+        }
         std::erase_if(subscriptions_,
                       [&](const Subscription& s) { return s.subscriber.get() == subscriber; });
         subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
@@ -170,18 +200,20 @@ void SharedStream::unsubscribe(const std::string& ruleId, const SharedStreamSubs
     if (subscriberCount_.load() == 0)
         wake();  // the connection ends now, not at its next byte
     std::lock_guard rules(rulesMutex_);
-    const auto it = rules_.find(ruleId);
+    const auto it = rules_.find(id);
     if (it == rules_.end() || --it->second.users > 0)
         return;
     const bool ours = it->second.ours;
     rules_.erase(it);
-    if (!ours)
-        return;
-    try {
-        rulesClient_.remove(auth, options, {ruleId}, cancelled);
-    } catch (const std::exception& e) {
-        reportStreamLine("cannot delete the rule " + ruleId + ": " + e.what());
+    if (ours) {
+        try {
+            rulesClient_.remove(auth, options, {id}, cancelled);
+        } catch (const std::exception& e) {
+            reportStreamLine("cannot delete the rule " + id + ": " + e.what());
+        }
     }
+    if (rules_.empty())
+        keyLock_.reset();
 }
 
 void SharedStream::dispatch(std::string_view raw) {
@@ -239,15 +271,35 @@ void SharedStream::giveUp(const StreamGaveUp& why) {
         s->gaveUp(why);
 }
 
+void SharedStream::abandon(const StreamGaveUp& why) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!threadRunning_)
+            return;  // no connection: each stream learns it from its own rule request
+        abandoned_ = why;
+        abandon_.store(true, std::memory_order_release);
+    }
+    wake();
+}
+
 void SharedStream::run() {
     for (;;) {
         const std::optional<StreamGaveUp> why = connectWhileSubscribed();
-        if (why && !shouldEnd())
+        std::optional<StreamGaveUp> abandoned;
+        {
+            std::lock_guard lock(mutex_);
+            abandoned.swap(abandoned_);
+            abandon_.store(false, std::memory_order_release);
+        }
+        if (abandoned) {
+            giveUp(*abandoned);
+        } else if (why && !shouldEnd()) {
             giveUp(*why);
+        }
         std::lock_guard lock(mutex_);
         live_ = false;
         // A subscriber that came while this thread was on its way out found it running.
-        if (!why && !closing_ && !subscriptions_.empty())
+        if (!why && !abandoned && !closing_ && !subscriptions_.empty())
             continue;
         threadRunning_ = false;
         return;
@@ -302,6 +354,71 @@ ConnectionOutcome SharedStream::connectOnce(ReconnectLoop& loop, std::string& to
     }
 }
 
+std::optional<Verdict> SharedStream::restoreRules(const Outcome& outcome, bool& restored) {
+    const std::function<bool()> ended = [this] { return shouldEnd(); };
+    const std::string gone = "our rule was deleted by another client of the app";
+    try {
+        std::lock_guard rules(rulesMutex_);
+        Auth auth{"", ""};
+        StreamOptions options;
+        {
+            std::lock_guard lock(mutex_);
+            auth = auth_;
+            options = options_;
+        }
+        std::vector<std::string> listed;
+        try {
+            for (const StreamRules::Listed& rule : rulesClient_.list(auth, options, ended))
+                listed.push_back(rule.id);
+        } catch (const ApiError& e) {
+            // Not knowing is no reason to give up: the connection is tried again as it would be.
+            if (!e.usageSpent())
+                return std::nullopt;
+            throw;
+        }
+        std::vector<Subscription> missing;
+        {
+            std::lock_guard lock(mutex_);
+            for (const Subscription& s : subscriptions_) {
+                if (!s.ruleId.empty() &&
+                    std::find(listed.begin(), listed.end(), s.ruleId) == listed.end())
+                    missing.push_back(s);
+            }
+        }
+        if (missing.empty())
+            return std::nullopt;
+        if (restored)
+            return Verdict::giveUp(gone + " again after it was added back: " + outcome.what);
+        restored = true;
+        for (const Subscription& s : missing) {
+            const StreamRules::Added added = rulesClient_.add(auth, options, s.value, s.tag, ended);
+            if (const auto old = rules_.find(s.ruleId);
+                old != rules_.end() && --old->second.users <= 0)
+                rules_.erase(old);
+            RuleUse& use = rules_[added.id];
+            if (use.users == 0)
+                use.ours = added.created;
+            ++use.users;
+            std::lock_guard lock(mutex_);
+            for (Subscription& sub : subscriptions_) {
+                if (sub.tag == s.tag)
+                    sub.ruleId = added.id;
+            }
+        }
+        return Verdict::retry(milliseconds{0}, outcome.kind == Outcome::Kind::Dropped
+                                                   ? StreamWaiting::Why::Dropped
+                                                   : StreamWaiting::Why::Refused);
+    } catch (const RuleRefused& e) {
+        return Verdict::giveUp(gone + ", and adding it again failed: " + e.what());
+    } catch (const ApiError& e) {
+        if (e.kind() == ApiError::Kind::Transport)
+            return std::nullopt;  // the back-off, as for any answer the network cut short
+        if (e.usageSpent())
+            return Verdict::giveUp(e.what());
+        return Verdict::giveUp(gone + ", and adding it again failed: " + e.what());
+    }
+}
+
 std::optional<StreamGaveUp> SharedStream::connectWhileSubscribed() {
     const std::function<bool()> ended = [this] { return shouldEnd(); };
     std::string token;
@@ -310,7 +427,18 @@ std::optional<StreamGaveUp> SharedStream::connectWhileSubscribed() {
     ReconnectLoop::Family family;
     family.api = StreamApi::V2;
     family.attempt = [&](ReconnectLoop& loop) { return connectOnce(loop, token, refusedToken); };
-    family.judge = [&](const Outcome& outcome) { return judgeV2(outcome, token, refusedToken); };
+    bool restored = false;
+    family.judge = [&](const Outcome& outcome) {
+        if (outcome.status == 200)
+            restored = false;
+        // 409: the service holds no rule for the app; after a drop ours may be missing from the
+        // list all the same, deleted behind our back while other rules stayed.
+        if ((outcome.status == 409 || outcome.kind == Outcome::Kind::Dropped) && !shouldEnd()) {
+            if (std::optional<Verdict> verdict = restoreRules(outcome, restored))
+                return *verdict;
+        }
+        return judgeV2(outcome, token, refusedToken);
+    };
     const auto tellOrKeep = [&](const StreamEvent& event) {
         if (const auto* why = std::get_if<StreamGaveUp>(&event)) {
             // Only a refusal of the connection itself has lines of its own here; the other

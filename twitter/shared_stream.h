@@ -7,8 +7,11 @@
 // matched, and the last to leave closes it. Rules are the app's and outlive a connection, so the
 // ones this process adds are deleted again when their last subscriber leaves, and those that an
 // earlier process of ours left behind (by their tag) are deleted before the first rule is added
-// (stream_rules.h). What befalls the connection (connected, waiting, reconnected, gave up) is
-// the business of every stream on it, so each subscriber hears it.
+// (stream_rules.h). While it has rules in use the process holds the app key's lock of this
+// machine (app_key_lock.h): a second process with the same keys is refused at once and touches no
+// rule, and stale rules are deleted only by the holder. What befalls the connection (connected,
+// waiting, reconnected, gave up) is the business of every stream on it, so each subscriber hears
+// it.
 
 #include <atomic>
 #include <condition_variable>
@@ -23,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "twitter/app_key_lock.h"
 #include "twitter/auth.h"
 #include "twitter/curl_handles.h"
 #include "twitter/interruptible_sleep.h"
@@ -79,6 +83,7 @@ class SharedStream {
     struct Subscription {
         std::string ruleId;  // empty until the service has answered
         std::string tag;     // the rule's own, as this subscription asked for it
+        std::string value;   // the rule, to add it again if another client deletes it
         std::shared_ptr<SharedStreamSubscriber> subscriber;
     };
     struct RuleUse {
@@ -95,11 +100,19 @@ class SharedStream {
     // One connection, once some rule is in place.
     ConnectionOutcome connectOnce(ReconnectLoop& loop, std::string& token,
                                   const std::string& refusedToken);
+    // After a 409 (no rules) or a drop: adds the rules of this process that the service no
+    // longer lists again, once until a connection is taken again (`restored`). Nothing when none is
+    // missing; a retry at once when they were added; giving up, with the service's words, when
+    // adding fails or they went again.
+    std::optional<Verdict> restoreRules(const ConnectionOutcome& outcome, bool& restored);
     bool shouldEnd() const;
     void dispatch(std::string_view raw);
     // An event of the connection: its lines, and every subscriber hears it.
     void tell(const StreamEvent& event);
     void giveUp(const StreamGaveUp& why);
+    // The app's usage is spent, as a rule request learnt: the open connection ends and every
+    // stream on it gives up with `why`.
+    void abandon(const StreamGaveUp& why);
     // Wakes the connection's thread wherever it waits (after shouldEnd may have turned true).
     void wake();
 
@@ -109,6 +122,9 @@ class SharedStream {
     std::mutex rulesMutex_;  // one rule request at a time; held across each change of rules_
     bool staleDeleted_ = false;
     std::map<std::string, RuleUse> rules_;
+    // Held while this process has rules in use, so that no other Pelloran of this machine with
+    // the same keys touches them, nor they its.
+    std::unique_ptr<AppKeyLock> keyLock_;
 
     mutable std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
@@ -122,6 +138,8 @@ class SharedStream {
 
     std::atomic<std::size_t> subscriberCount_{0};
     std::atomic<bool> closing_{false};  // the destructor runs
+    std::atomic<bool> abandon_{false};  // the open connection ends for good: abandoned_ says why
+    std::optional<StreamGaveUp> abandoned_;
     InterruptibleSleep sleep_;
     std::mutex threadMutex_;  // starts and joins of thread_
     std::thread thread_;

@@ -19,8 +19,10 @@ using Outcome = ConnectionOutcome;
 // A large read buffer: at full speed many messages arrive between two polls, and every read
 // costs a pass through libcurl and a callback.
 constexpr long readBufferBytes = 512L * 1024;
-// Enough of an error answer's body to say what it was.
-constexpr std::size_t errorBodyBytes = 300;
+// Enough of an error answer's body to read the service's problem from it, and to say in a line
+// what it was.
+constexpr std::size_t errorBodyBytes = 4096;
+constexpr std::size_t errorLineBytes = 300;
 
 // The body of an error answer on one line, printable ASCII only.
 std::string oneLine(std::string_view text) {
@@ -146,10 +148,13 @@ ConnectionOutcome classifyConnection(const ConnectionEnd& end) {
         outcome.contentType = end.contentType;
         // The body says why (a 420's is plain text); the reason phrase only when it is empty.
         outcome.what = "the service answered HTTP " + std::to_string(end.status);
-        if (const std::string text = oneLine(end.errorBody); !text.empty())
+        if (const std::string text =
+                oneLine(std::string_view(end.errorBody).substr(0, errorLineBytes));
+            !text.empty()) {
             outcome.what += ": " + text;
-        else if (!outcome.statusText.empty())
+        } else if (!outcome.statusText.empty()) {
             outcome.what += ' ' + outcome.statusText;
+        }
     } else {
         outcome.kind = Outcome::Kind::NetworkError;
         outcome.what = "no answer from the service: " + (end.stalled ? stallText : end.errorDetail);

@@ -40,7 +40,7 @@ struct ConnectionOutcome {
     std::chrono::milliseconds stallTimeout{0};  // the stall timeout, when one stalled it
     std::string what;           // what happened, for a line on standard error; no credential
     bool receivedData = false;  // a 200 answer's body brought bytes (keep-alives count)
-    std::string errorBody;      // the start of an error answer's body, as sent
+    std::string errorBody;      // the start of an error answer's body (4 KiB), as sent
     std::string contentType;    // an error answer's Content-Type, as sent
 };
 

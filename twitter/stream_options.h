@@ -36,10 +36,11 @@ struct StreamOptions : ServiceOptions {
 
     std::string baseUrl = "https://stream.twitter.com";
     // How long the stream waits with no bytes at all before it treats the connection as dropped:
-    // v1.1 sends a keep-alive every 30 s, v2 one every 20 s and tells clients to reconnect after
-    // 20 s of silence.
+    // three keep-alive intervals. v1.1 sends a keep-alive every 30 s; v2 one "at least every 20
+    // seconds" (the filtered stream's "Handling disconnections" page, docs.x.com) and often a
+    // little later, so a timeout of one interval would drop a quiet stream over and over.
     std::chrono::milliseconds stallTimeout = std::chrono::seconds(90);
-    std::chrono::milliseconds v2StallTimeout = std::chrono::seconds(20);
+    std::chrono::milliseconds v2StallTimeout = std::chrono::seconds(60);
     // Sleeps between reconnects; tests inject one that records the waits and returns at once.
     StreamSleep sleep;  // empty: a real, interruptible sleep
     // Hears the stream's events (stream_events.h); their lines on standard error are written

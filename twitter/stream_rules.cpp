@@ -7,6 +7,8 @@
 #include "twitter/problem.h"
 #include "twitter/service_context.h"
 #include "twitter/service_error.h"
+#include "twitter/spent_usage.h"
+#include "twitter/v2_refusal.h"
 
 namespace twitter {
 namespace {
@@ -17,9 +19,12 @@ std::string textOf(const nlohmann::json& rule, const char* key) {
     return it != rule.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string refusedRule(const std::string& value, const std::vector<Problem>& problems,
-                        long status) {
-    std::string why = readable(problems);
+// The service's refusal of the rule `value` as refusalText words it (with what an access refusal
+// asks for), each problem's own copy of the rule left out: the report names it already.
+std::string refusedRule(const std::string& value, std::vector<Problem> problems, long status) {
+    for (Problem& p : problems)
+        p.value.clear();
+    std::string why = refusalText(problems);
     if (why.empty())
         why = "HTTP " + std::to_string(status);
     return "the service refused the rule " + value + ": " + why;
@@ -46,10 +51,11 @@ std::string StreamRules::request(const Auth& auth, const StreamOptions& options,
             token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled, token);
             continue;
         }
-        if (status != nullptr)
+        if (status != nullptr) {
             *status = answer.status;
-        else if (answer.status != 200 && answer.status != 201)
-            throw httpError(kRulesEndpoint, answer.status, answer.body);
+        } else if (answer.status != 200 && answer.status != 201) {
+            throw problemError(kRulesEndpoint, answer.status, answer.body, {});
+        }
         return answer.body;
     }
 }
@@ -76,8 +82,12 @@ StreamRules::Added StreamRules::add(const Auth& auth, const StreamOptions& optio
                 added.id = p.id;  // the same rule is there already: use it
         }
     }
-    if (added.id.empty())
+    if (added.id.empty()) {
+        // Spent usage is the app's, not the rule's: said as any request's would be.
+        if (spentUsage(status, problems))
+            throw problemError(kRulesEndpoint, status, body, {});
         throw RuleRefused(refusedRule(value, problems, status));
+    }
     added.created = json.is_object() && json.contains("data");
     return added;
 }
@@ -91,19 +101,28 @@ void StreamRules::remove(const Auth& auth, const StreamOptions& options,
     request(auth, options, "POST", body.dump(), cancelled);
 }
 
-void StreamRules::removeStale(const Auth& auth, const StreamOptions& options,
-                              const std::function<bool()>& cancelled) {
+std::vector<StreamRules::Listed> StreamRules::list(const Auth& auth, const StreamOptions& options,
+                                                   const std::function<bool()>& cancelled) {
     const auto json =
         nlohmann::json::parse(request(auth, options, "GET", {}, cancelled), nullptr, false);
-    std::vector<std::string> stale;
+    std::vector<Listed> out;
     if (json.is_object() && json.contains("data") && json["data"].is_array()) {
         for (const auto& rule : json["data"]) {
-            const std::string tag = textOf(rule, "tag");
-            const std::string id = textOf(rule, "id");
-            if (!id.empty() && tag.starts_with("pelloran:") &&
-                !tag.starts_with(context_.ruleTag() + ":"))
-                stale.push_back(id);
+            Listed listed{textOf(rule, "id"), textOf(rule, "value"), textOf(rule, "tag")};
+            if (!listed.id.empty())
+                out.push_back(std::move(listed));
         }
+    }
+    return out;
+}
+
+void StreamRules::removeStale(const Auth& auth, const StreamOptions& options,
+                              const std::function<bool()>& cancelled) {
+    std::vector<std::string> stale;
+    for (const Listed& rule : list(auth, options, cancelled)) {
+        if (rule.tag.starts_with(context_.machineTag() + ":") &&
+            !rule.tag.starts_with(context_.ruleTag() + ":"))
+            stale.push_back(rule.id);
     }
     remove(auth, options, stale, cancelled);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "twitter/auth.h"
@@ -24,6 +25,11 @@ class RuleRefused : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What a second Pelloran of this machine with the same keys is told.
+inline constexpr std::string_view kAnotherPelloran =
+    "another Pelloran is streaming with these keys on this machine; its rules are left alone: "
+    "stop its streams first, or run this one with other keys";
+
 class StreamRules {
   public:
     explicit StreamRules(ServiceContext& context) : context_(context) {}
@@ -38,12 +44,22 @@ class StreamRules {
     Added add(const Auth& auth, const StreamOptions& options, const std::string& value,
               const std::string& tag, const std::function<bool()>& cancelled);
 
+    struct Listed {
+        std::string id;
+        std::string value;
+        std::string tag;
+    };
+    // The app's rules as the service lists them. Throws ApiError.
+    std::vector<Listed> list(const Auth& auth, const StreamOptions& options,
+                             const std::function<bool()>& cancelled);
+
     // Deletes the rules `ids`. Throws ApiError.
     void remove(const Auth& auth, const StreamOptions& options, const std::vector<std::string>& ids,
                 const std::function<bool()>& cancelled);
 
-    // Deletes the rules tagged "pelloran:..." that are not this process's
-    // (ServiceContext::ruleTag). Throws ApiError.
+    // Deletes the rules tagged by this machine (ServiceContext::machineTag) that are not this
+    // process's (ServiceContext::ruleTag); call it only while holding the app key's lock, when
+    // no other process of this machine can own them. Throws ApiError.
     void removeStale(const Auth& auth, const StreamOptions& options,
                      const std::function<bool()>& cancelled);
 

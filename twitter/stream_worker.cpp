@@ -6,6 +6,7 @@
 #include "twitter/api_error.h"
 #include "twitter/reconnect_loop.h"
 #include "twitter/service_context.h"
+#include "twitter/stream_answer.h"
 #include "twitter/stream_connection.h"
 #include "twitter/track_rule.h"
 
@@ -14,20 +15,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using Outcome = ConnectionOutcome;
-
-// The service's answer that it no longer serves the v1.1 stream: 403 with an HTML page (a 403
-// about the request itself comes as JSON) or 410 Gone.
-bool refusesV11(const Outcome& outcome) {
-    if (outcome.status == 410)
-        return true;
-    if (outcome.status != 403)
-        return false;
-    const std::size_t first = outcome.errorBody.find_first_not_of(" \t\r\n");
-    const bool json = outcome.contentType.find("json") != std::string::npos ||
-                      (first != std::string::npos &&
-                       (outcome.errorBody[first] == '{' || outcome.errorBody[first] == '['));
-    return !json;
-}
 
 // The worker whose listener this thread is in, so that a disconnect from inside the listener
 // does not wait for its own thread.
@@ -145,6 +132,7 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
     const MessageFramer::Handler onMessage = [this](std::string_view m) { return deliverOne(m); };
     const CurlMulti multi;
     const Registered registered(*this, multi);
+    ServiceContext& context = contextOf(options_.context);
 
     ReconnectLoop::Family family;
     family.api = StreamApi::V11;
@@ -155,7 +143,10 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
             if (stopRequested())
                 return {};
             request.authorization = signer_.header("POST", request.url, {{"track", track}});
-            return readConnection(multi, request, stopped, onMessage, [&loop] { loop.accepted(); });
+            return readConnection(multi, request, stopped, onMessage, [&loop, &context] {
+                context.servedV11(ServiceContext::Family::Stream);
+                loop.accepted();
+            });
         } catch (const std::exception& e) {
             // Not the service's doing (libcurl refused an option, memory ran out): a retry
             // would fail the same way.
@@ -166,7 +157,11 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
         }
     };
     family.judge = [](const Outcome& outcome) {
-        return refusesV11(outcome) ? Verdict::end() : Verdict::policy();
+        if (refusesV11(outcome))
+            return Verdict::end();
+        if (std::optional<std::string> spent = spentUsageReport(outcome, "statuses/filter"))
+            return Verdict::giveUp(std::move(*spent));
+        return Verdict::policy();
     };
     ReconnectLoop loop(
         std::move(family), [this](const StreamEvent& e) { tell(e); },

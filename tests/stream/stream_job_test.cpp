@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/stream/stream_page_env.h"
+#include "twitter/service_context.h"
 
 namespace pelloran {
 namespace {
@@ -308,7 +309,21 @@ void PrintTo(const RefusedQuery& row, std::ostream* os) {
     *os << row.name;
 }
 
-class RunRefuses : public StreamJob, public testing::WithParamInterface<RefusedQuery> {};
+// A process of its own: what it knows of the service starts afresh.
+class FreshContext : public test::StreamPageEnv {
+  protected:
+    void pointAtFake(twitter::StreamOptions& options) override { options.context = context_; }
+    std::shared_ptr<twitter::ServiceContext> context_ = std::make_shared<twitter::ServiceContext>();
+};
+
+// A process whose v1.1 stream the service has taken already, in an earlier Run: v1.1's limits
+// are known to apply.
+class KnownV11 : public FreshContext {
+  protected:
+    KnownV11() { context_->servedV11(twitter::ServiceContext::Family::Stream); }
+};
+
+class RunRefuses : public KnownV11, public testing::WithParamInterface<RefusedQuery> {};
 
 // A query the service could not track fails the Run at once: the report, its box, no stream and
 // no heartbeat worker; the file already there stays as it was.
@@ -337,13 +352,63 @@ INSTANTIATE_TEST_SUITE_P(
                      "phrase 2 of the query is 61 bytes long"},
         RefusedQuery{"TooManyPhrases", QStringLiteral("a,").repeated(400) + "a", "401 phrases"},
         // a hashtag of 21 Japanese characters, 63 bytes: v1.1 measures bytes (a v2 rule takes
-        // it, see the v2 job)
+        // it, see the v2 job; while the family is unknown the service refuses it, see
+        // UnknownFamilyQuery)
         RefusedQuery{"JapaneseHashtagOverV11", "#" + QString(21, QChar(0x65e5)),
                      "the query is 64 bytes long"},
         RefusedQuery{"LineEnd", "#one\n#two", "control character (U+000A) at character 5"},
         RefusedQuery{"Escape", "#tag\x1b[31m", "control character (U+001B)"},
         RefusedQuery{"C1Control", QString::fromUtf8("#tag\xc2\x85"), "control character (U+0085)"}),
     [](const testing::TestParamInfo<RefusedQuery>& p) { return std::string(p.param.name); });
+
+// Before the service has taken a v1.1 stream of this process, a query past v1.1's limits goes out
+// (the service may serve it over v2): a v1.1 service refuses it itself, which ends the stream at
+// once with the service's words in the report and the box.
+class UnknownFamilyQuery : public FreshContext, public testing::WithParamInterface<RefusedQuery> {};
+
+TEST_P(UnknownFamilyQuery, GoesOutAndTheV11RefusalReachesTheBox) {
+    chooseDestination("tweets");
+    page_->myDestination()->setText(GetParam().query);
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] {
+        return !boxes.seen().empty() && opened_streams.size() == 1 &&
+               !opened_streams.front()->running();
+    }));
+    const std::vector<std::string> err = console_.err();
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(err.back())});
+    EXPECT_NE(err.back().find(GetParam().reason), std::string::npos) << err.back();
+    EXPECT_EQ(fake_.connectionsFor("/1.1/statuses/filter.json"), 1u);  // final: not asked again
+    EXPECT_FALSE(context_->usesV2(twitter::ServiceContext::Family::Stream));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, UnknownFamilyQuery,
+    testing::Values(
+        // the hashtag that the v2 job runs
+        RefusedQuery{"JapaneseHashtag", "#" + QString(21, QChar(0x65e5)),
+                     "the service answered HTTP 406: Parameter track item index 0 too long: #"},
+        RefusedQuery{"TooManyPhrases", QStringLiteral("a,").repeated(400) + "a",
+                     "the service answered HTTP 413: Parameter track has too many items"}),
+    [](const testing::TestParamInfo<RefusedQuery>& p) { return std::string(p.param.name); });
+
+// Once the service has taken a v1.1 stream, the next Run's query is checked against its limits.
+TEST_F(FreshContext, AfterAV11StreamWasTakenItsLimitsAreCheckedAtRun) {
+    fake_.setStreamPlans({}, holding({StreamStep::message(fake::tweetJson(happy))}));
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 1"; }));
+    EXPECT_TRUE(context_->knownToServeV11(twitter::ServiceContext::Family::Stream));
+    page_->myDestination()->setText("#" + QString(21, QChar(0x65e5)));
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_FALSE(console_.err().empty());
+    EXPECT_NE(console_.err().back().find("the query is 64 bytes long"), std::string::npos)
+        << console_.err().back();
+    EXPECT_EQ(fake_.connectionsFor("/1.1/statuses/filter.json"), 1u);
+}
 
 // A query of the longest phrases the service tracks goes out as typed.
 TEST_F(StreamJob, TheLongestQueryTheServiceTracksIsOpened) {

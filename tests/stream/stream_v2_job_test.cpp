@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "tests/stream/stream_page_env.h"
+#include "twitter/app_key_lock.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
+#include "twitter/spent_usage.h"
 #include "twitter/stream.h"
 
 namespace pelloran {
@@ -119,15 +121,60 @@ TEST_F(StreamJobOverV2, ARefusedRuleReachesTheFailureReportAndOpensNoConnection)
     EXPECT_TRUE(window_.isVisible());
 }
 
-// As after a Run whose v1.1 stream was refused: the stream family speaks v2.
+// Spent usage is final: one box with the service's words and what to do, and no second try.
+TEST_F(StreamJobOverV2, AUsageCappedAnswerGivesUpAtOnceWithOneBox) {
+    fake_.setV2StreamPlans({}, StreamPlan::spentUsage(fake::SpentUsage::MonthlyCap));
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] {
+        return !boxes.seen().empty() && !context_->sharedStream().connected() &&
+               fake_.rules().empty();
+    }));
+    const std::vector<std::string> err = console_.err();
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(err.back())});
+    const QString text = boxes.seen()[0].text;
+    EXPECT_TRUE(text.contains("UsageCapExceeded: Usage cap exceeded: Monthly product cap"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(
+        QString::fromUtf8(twitter::kSpentUsageAdvice.data(), twitter::kSpentUsageAdvice.size())))
+        << text.toStdString();
+    EXPECT_EQ(fake_.v2StreamConnections(), 1u);
+    EXPECT_TRUE(window_.isVisible());
+}
+
+// Another Pelloran of this machine streams with the same keys (it holds their lock): this one is
+// told in a box and leaves that one's rule alone.
+TEST_F(StreamJobOverV2, ASecondInstanceIsToldInABoxAndTouchesNoRule) {
+    const auto other =
+        twitter::AppKeyLock::tryAcquire(context_->lockSeed(), fake::fakeAuth().consumerKey());
+    ASSERT_NE(other, nullptr);
+    fake_.addRule("#theirs", context_->machineTag() + ":0000deadbeef:1");
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    const test::InformationBoxes boxes;
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return !boxes.seen().empty(); }));
+    const std::vector<std::string> err = console_.err();
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(err.back())});
+    EXPECT_TRUE(boxes.seen()[0].text.contains("another Pelloran is streaming with these keys"))
+        << boxes.seen()[0].text.toStdString();
+    ASSERT_EQ(fake_.rules().size(), 1u);
+    EXPECT_EQ(fake_.rules().front().value, "#theirs");
+    EXPECT_TRUE(fake_.deletedRules().empty());
+    EXPECT_EQ(fake_.v2StreamConnections(), 0u);
+}
+
+// As after a Run whose v1.1 stream was refused: the stream family speaks v2. The switch is made
+// without its line, which that earlier Run wrote.
 class RunCheckOverV2 : public StreamJobOverV2 {
   protected:
     void SetUp() override {
         StreamJobOverV2::SetUp();
-        testing::internal::CaptureStderr();
-        context_->switchToV2(twitter::ServiceContext::Family::Stream, "refused in an earlier Run");
-        (void)testing::internal::GetCapturedStderr();
-        switchLines_ = console_.err().size();
+        context_->switchToV2(twitter::ServiceContext::Family::Stream);
     }
 
     // Standard error after the switch's own line.
@@ -173,14 +220,15 @@ TEST_F(RunCheckOverV2, ARuleTooLongForTheServiceReachesTheReportWithItsWords) {
     chooseDestination("tweets");
     page_->myDestination()->setText("#" + QString(1100, QLatin1Char('a')));
     press(page_->runButton());
-    ASSERT_TRUE(serveUntil([&] { return laterErr().size() >= 2; }));
-    const std::vector<std::string> err = laterErr();
-    // The stream's own line, then the failure report.
+    // The stream's own line, then the failure report's.
+    ASSERT_TRUE(serveUntil([&] { return console_.err().size() >= 2; }));
+    const std::vector<std::string> err = console_.err();
     ASSERT_EQ(err.size(), 2u);
-    EXPECT_EQ(err[0].rfind("twitter stream: ", 0), 0u) << err[0];
-    EXPECT_NE(err[1].find("the stream gave up: "), std::string::npos) << err[1];
-    EXPECT_NE(err[1].find("Rules can be at most 1024 characters long."), std::string::npos)
-        << err[1];
+    EXPECT_TRUE(err[0].starts_with("twitter stream: the service refused the rule #aaa")) << err[0];
+    EXPECT_TRUE(err[1].starts_with("Pelloran failure: the stream gave up: ")) << err[1];
+    for (const std::string& line : err)
+        EXPECT_NE(line.find("Rules can be at most 1024 characters long."), std::string::npos)
+            << line;
     EXPECT_EQ(fake_.v2StreamConnections(), 0u);
 }
 

@@ -199,6 +199,13 @@ StreamStep StreamStep::v2Flood(Tweet tweet, std::size_t count) {
     return s;
 }
 
+StreamStep StreamStep::awaitRulesAtMost(std::size_t count) {
+    StreamStep s;
+    s.kind = Kind::AwaitFewerRules;
+    s.count = count;
+    return s;
+}
+
 StreamStep StreamStep::awaitRules(std::size_t count) {
     StreamStep s;
     s.kind = Kind::AwaitRules;
@@ -316,7 +323,7 @@ struct FakeService::Impl {
             res.set_content(
                 errorsBody(251, "This endpoint has been retired and should not be used."),
                 "application/json");
-        } else if (stream) {
+        } else if (stream && options.v11 == Options::V11::Refuse) {
             res.status = 403;
             res.set_content(kRefusalPage, "text/html");
         } else {
@@ -327,9 +334,38 @@ struct FakeService::Impl {
         return true;
     }
 
+    // v1.1 refuses a track phrase longer than 60 bytes with 406, and more than 400 phrases with
+    // 413, each with a line of plain text (the wording is a guess; the documentation names only
+    // the statuses).
+    static bool refuseTrack(const std::string& track, httplib::Response& res) {
+        const auto refuse = [&res](int status, std::string text) {
+            res.status = status;
+            res.set_content(std::move(text), "text/plain");
+            res.set_header("Connection", "close");
+            return true;
+        };
+        std::size_t index = 0;
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = std::min(track.find(',', start), track.size());
+            std::string phrase = track.substr(start, comma - start);
+            phrase.erase(0, phrase.find_first_not_of(' '));
+            phrase.erase(phrase.find_last_not_of(' ') + 1);
+            if (phrase.size() > 60)
+                return refuse(406, "Parameter track item index " + std::to_string(index) +
+                                       " too long: " + phrase);
+            if (!phrase.empty() && ++index > 400)
+                return refuse(413, "Parameter track has too many items: more than 400");
+            if (comma == track.size())
+                return false;
+            start = comma + 1;
+        }
+    }
+
     void handleStream(const httplib::Request& req, httplib::Response& res) {
         RequestRecord record;
-        if (!admit(req, res, record) || refuseV11(res, true))
+        if (!admit(req, res, record) || refuseV11(res, true) ||
+            refuseTrack(param(record, "track"), res))
             return;
         StreamPlan plan;
         {
@@ -404,6 +440,12 @@ struct FakeService::Impl {
                     std::unique_lock lock(mutex);
                     changed.wait_for(lock, std::chrono::seconds(10),
                                      [&] { return stopping || rules.size() >= step.count; });
+                    break;
+                }
+                case StreamStep::Kind::AwaitFewerRules: {
+                    std::unique_lock lock(mutex);
+                    changed.wait_for(lock, std::chrono::seconds(10),
+                                     [&] { return stopping || rules.size() <= step.count; });
                     break;
                 }
                 case StreamStep::Kind::Pause:
@@ -553,6 +595,11 @@ struct FakeService::Impl {
             res.set_content(
                 v2Problem("Invalid Request", "The body is not JSON.", "invalid-request"),
                 "application/problem+json");
+            return;
+        }
+        // A guess: the documentation does not say whether spent usage refuses rules too.
+        if (spent != SpentUsage::None && body.contains("add")) {
+            spentAnswer(res, spent);
             return;
         }
         if (body.contains("delete")) {
@@ -1113,6 +1160,13 @@ void FakeService::setV2StreamPlans(std::vector<StreamPlan> plans, StreamPlan aft
 void FakeService::addRule(const std::string& value, const std::string& tag) {
     std::lock_guard lock(impl_->mutex);
     impl_->rules.push_back({impl_->newRuleId(), value, tag});
+    impl_->touch();
+}
+
+void FakeService::deleteRulesAsAnotherClient(const std::string& value) {
+    std::lock_guard lock(impl_->mutex);
+    std::erase_if(impl_->rules,
+                  [&](const FakeRule& r) { return value.empty() || r.value == value; });
     impl_->touch();
 }
 

@@ -40,6 +40,7 @@ struct StreamStep {
         Pause,       // nothing at all for `pause` (ends early when the fake stops)
         Flood,       // text + CRLF `count` times, batched, as fast as the client reads
         AwaitRules,  // nothing until the fake has `count` rules (at most 10 s)
+        AwaitFewerRules,  // nothing until the fake has at most `count` rules (at most 10 s)
     };
     Kind kind = Kind::Message;
     std::string text;
@@ -56,6 +57,7 @@ struct StreamStep {
     static StreamStep v2Post(Tweet tweet, std::vector<std::string> matchValues = {});
     static StreamStep v2Flood(Tweet tweet, std::size_t count);
     static StreamStep awaitRules(std::size_t count);
+    static StreamStep awaitRulesAtMost(std::size_t count);
     static StreamStep keepAlive();
     static StreamStep drip(std::string text, std::size_t chunk, std::chrono::milliseconds pause);
     static StreamStep partial(std::string text, std::size_t bytes);
@@ -129,9 +131,11 @@ class FakeService {
         std::string certificateNames = "IP:127.0.0.1,DNS:localhost";
         twitter::Auth auth = fakeAuth();
         std::size_t threads = 32;  // long-lived streams each hold one
-        // How v1.1 answers: as it used to, or refusing as today's service does (the stream 403
-        // with an HTML page, users/show and user_timeline 403 with code 453), or 410 Gone.
-        enum class V11 { Serve, Refuse, Gone };
+        // How v1.1 answers: as it used to (a track phrase over 60 bytes refused with 406, more
+        // than 400 phrases with 413), or refusing as today's service does (the stream 403 with
+        // an HTML page, users/show and user_timeline 403 with code 453), or the stream refusing in
+        // JSON with code 453 too, or 410 Gone.
+        enum class V11 { Serve, Refuse, RefuseJson, Gone };
         V11 v11 = V11::Serve;
         V2TextStyle v2Text{};
         int v2NotFoundStatus = 200;  // the status of a lookup of a user that does not exist
@@ -175,9 +179,12 @@ class FakeService {
     // second connection while one is open 429 TooManyConnections, whatever the plan says.
     void setV2StreamPlans(std::vector<StreamPlan> plans, StreamPlan after = {});
     void addRule(const std::string& value, const std::string& tag);  // as another client would
+    // Deletes every rule whose value is `value` (every rule when empty), as another client of the
+    // same app would; open connections stay.
+    void deleteRulesAsAnotherClient(const std::string& value = {});
     void refuseRules(RuleRefusal why);
-    // From now on every v2 stream connection, user lookup and posts page answers that the app's
-    // usage is spent (None: serves again).
+    // From now on every v2 stream connection, rule added, user lookup and posts page answers that
+    // the app's usage is spent (None: serves again); a connection open already stays open.
     void spendUsage(SpentUsage how);
     // The token handed out so far is refused (401) from now on; the next fetch gets a new one.
     void revokeBearerToken();

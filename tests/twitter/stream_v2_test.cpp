@@ -12,7 +12,9 @@
 #include "tests/twitter/stream_test_support.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
+#include "twitter/spent_usage.h"
 #include "twitter/stream.h"
+#include "twitter/stream_rules.h"
 
 namespace twitter {
 namespace {
@@ -148,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, StreamSwitch,
     testing::Values(SwitchCase{"Html403", FakeService::Options::V11::Refuse, {}, true},
                     SwitchCase{"Gone410", FakeService::Options::V11::Gone, {}, true},
+                    SwitchCase{"Json453", FakeService::Options::V11::RefuseJson, {}, true},
                     SwitchCase{"ServiceUnavailableIsRetriedOnV11",
                                FakeService::Options::V11::Serve,
                                {StreamPlan::refuse(503)},
@@ -169,9 +172,11 @@ TEST(StreamSwitch, Json403GivesUpOnV11WithoutTryingV2) {
 TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
     V2Harness h;
     h.fake.addRule("someone's rule", "their-tag");
-    h.fake.addRule("#old", "pelloran:0000deadbeef");  // left behind by an earlier process
+    // Left behind by an earlier process of this machine, and one of another machine's.
+    h.fake.addRule("#old", h.context->machineTag() + ":0000deadbeef:1");
+    h.fake.addRule("#far", "pelloran:0badf00d:0000deadbeef:1");
     h.fake.setV2StreamPlans(
-        {}, posts({StreamStep::v2Post(post(1), {"#cats"}), StreamStep::awaitRules(3),
+        {}, posts({StreamStep::v2Post(post(1), {"#cats"}), StreamStep::awaitRules(4),
                    StreamStep::v2Post(post(2), {"#cats", "@dogs OR (fur ball)"}),
                    StreamStep::v2Post(post(3), {"@dogs OR (fur ball)"})}));
     auto cats = std::make_shared<RecordingListener>();
@@ -185,9 +190,9 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
     EXPECT_EQ(h.fake.v2StreamConnections(), 1u);  // the second Run added its rule only
     EXPECT_EQ(h.fake.tokenRequests(), 1u);
     EXPECT_EQ(h.ruleValues(),
-              (std::vector<std::string>{"someone's rule", "#cats", "@dogs OR (fur ball)"}));
+              (std::vector<std::string>{"someone's rule", "#far", "#cats", "@dogs OR (fur ball)"}));
     for (const fake::FakeRule& r : h.fake.rules()) {
-        if (r.value != "someone's rule") {
+        if (r.value != "someone's rule" && r.value != "#far") {
             EXPECT_TRUE(r.tag.starts_with(h.context->ruleTag() + ":")) << r.tag;
         }
     }
@@ -201,12 +206,53 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
     // Stop: every stream opened so far is disconnected.
     for (auto& s : h.streams)
         s->disconnect();
-    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 1; }));
-    EXPECT_EQ(h.ruleValues(), std::vector<std::string>{"someone's rule"});
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 2; }));
+    EXPECT_EQ(h.ruleValues(), (std::vector<std::string>{"someone's rule", "#far"}));
     EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 0; }));
     EXPECT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
     EXPECT_EQ(h.fake.deletedRules().size(), 3u);  // the stale one, then our two
     EXPECT_EQ(h.fake.authFailures(), 0u);
+}
+
+// A second Pelloran of this machine with the same keys (a context under the first one's lock
+// seed) is told at once and touches no rule; once the first one's streams end it may stream.
+TEST(StreamV2, ASecondInstanceWithTheSameKeysIsToldAndLeavesTheFirstOnesRuleAlone) {
+    V2Harness h;
+    h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
+    auto first = std::make_shared<RecordingListener>();
+    Stream& one = h.start("#cats", first);
+    ASSERT_TRUE(first->waitForCount(1));
+    // Left by the first instance's earlier process: only the lock's holder may delete it.
+    h.fake.addRule("#old", h.context->machineTag() + ":0000deadbeef:1");
+
+    const auto second = std::make_shared<ServiceContext>(h.context->lockSeed());
+    const auto told = std::make_shared<RecordingEvents>();
+    StreamOptions o = h.options();
+    o.context = second;
+    o.events = told;
+    const auto run = [&](const std::string& track) {
+        h.streams.push_back(
+            std::make_unique<Stream>(fake::fakeAuth(), std::make_shared<RecordingListener>(), o));
+        h.streams.back()->filter({track});
+        return h.streams.back().get();
+    };
+    Stream* refused = run("#dogs");
+    ASSERT_TRUE(eventually([&] { return !refused->running(); }));
+    EXPECT_EQ(told->gaveUp(), std::vector<std::string>{std::string(kAnotherPelloran)});
+    EXPECT_EQ(h.ruleValues(), (std::vector<std::string>{"#cats", "#old"}));
+    EXPECT_TRUE(h.fake.deletedRules().empty());
+    EXPECT_TRUE(one.running());
+
+    one.disconnect();
+    ASSERT_TRUE(h.fake.waitFor([&] { return h.ruleValues() == std::vector<std::string>{"#old"}; }));
+    ASSERT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
+    Stream* later = run("#dogs");
+    EXPECT_TRUE(
+        h.fake.waitFor([&] { return h.ruleValues() == std::vector<std::string>{"#dogs"}; }));
+    EXPECT_TRUE(later->running());
+    EXPECT_EQ(told->gaveUp().size(), 1u);
+    later->disconnect();
+    EXPECT_TRUE(eventually([&] { return !second->sharedStream().connected(); }));
 }
 
 TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
@@ -313,9 +359,158 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Invalid Rule: Reference to invalid operator 'pelloran'."},
                     RefusalCase{"Cap", FakeService::RuleRefusal::Cap,
                                 "RuleCapExceeded: Rule cap exceeded."},
+                    RefusalCase{"CapProblem", FakeService::RuleRefusal::CapProblem,
+                                "RulesCapExceeded: Rule cap exceeded. You cannot add more than "
+                                "1000 rules."},
                     RefusalCase{"AccessLevel", FakeService::RuleRefusal::ClientForbidden,
-                                "Client Forbidden: This request must be made"}),
+                                "Client Forbidden: This request must be made using an approved "
+                                "developer account that is enrolled in the requested endpoint. "
+                                "(reason: client-not-enrolled; required enrollment: Appropriate "
+                                "Level of API Access; register at "
+                                "https://developer.twitter.com/en/docs/projects/overview)"}),
     [](const testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
+
+// --- Spent usage ---------------------------------------------------------------------------------
+
+struct SpentCase {
+    std::string name;
+    fake::SpentUsage how;
+    std::string said;  // what the report quotes of the service
+};
+
+void PrintTo(const SpentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SpentUsageOnTheStream : public testing::TestWithParam<SpentCase> {};
+
+TEST_P(SpentUsageOnTheStream, EveryStreamOnTheConnectionGivesUpAtOnceWithTheServicesWords) {
+    const SpentCase& c = GetParam();
+    V2Harness h;
+    h.fake.setV2StreamPlans({}, StreamPlan::spentUsage(c.how));
+    // Two streams on the one connection (the second most likely joins before the answer comes;
+    // if not, it opens one of its own, which answers the same).
+    h.fake.addRule("#dogs", "someone else's");
+    auto first = std::make_shared<RecordingListener>();
+    auto second = std::make_shared<RecordingListener>();
+    auto events2 = std::make_shared<RecordingEvents>();
+    Stream& one = h.start("#cats", first);
+    StreamOptions o = h.options();
+    o.events = events2;
+    Stream& two = h.start("#birds", second, o);
+    ASSERT_TRUE(eventually([&] { return !one.running() && !two.running(); }));
+    for (const auto& events : {h.events, events2}) {
+        const std::vector<std::string> reasons = events->gaveUp();
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_NE(reasons[0].find(c.said), std::string::npos) << reasons[0];
+        EXPECT_NE(reasons[0].find(kSpentUsageAdvice), std::string::npos) << reasons[0];
+    }
+    EXPECT_GE(h.fake.v2StreamConnections(), 1u);
+    EXPECT_LE(h.fake.v2StreamConnections(), 2u);
+    EXPECT_TRUE(h.sleeper.waits().empty());
+    // Both rules are gone again; the other client's stays.
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    How, SpentUsageOnTheStream,
+    testing::Values(SpentCase{"MonthlyCap", fake::SpentUsage::MonthlyCap,
+                              "HTTP 429 from tweets/search/stream: UsageCapExceeded: Usage cap "
+                              "exceeded: Monthly product cap"},
+                    SpentCase{"Credits", fake::SpentUsage::Credits,
+                              "HTTP 402 from tweets/search/stream: CreditsDepleted: Your enrolled "
+                              "account [1122334455] does not have any credits"},
+                    SpentCase{"Credits402Bare", fake::SpentUsage::Credits402Bare,
+                              "HTTP 402 from tweets/search/stream: Payment Required"}),
+    [](const testing::TestParamInfo<SpentCase>& row) { return row.param.name; });
+
+// Spent usage learnt from a rule request is the app's: the streams on the open connection give
+// up with it too.
+TEST(SpentUsageOnTheRules, EndsEveryStreamOnTheConnection) {
+    V2Harness h;
+    h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
+    auto first = std::make_shared<RecordingListener>();
+    Stream& one = h.start("#cats", first);
+    ASSERT_TRUE(first->waitForCount(1));
+    h.fake.spendUsage(fake::SpentUsage::MonthlyCap);
+    Stream& two = h.start("#dogs", std::make_shared<RecordingListener>());
+    ASSERT_TRUE(eventually([&] { return !one.running() && !two.running(); }));
+    const std::vector<std::string> reasons = h.events->gaveUp();
+    ASSERT_EQ(reasons.size(), 2u);
+    for (const std::string& why : reasons) {
+        EXPECT_NE(why.find("HTTP 429 from tweets/search/stream/rules: UsageCapExceeded: Usage cap "
+                           "exceeded: Monthly product cap"),
+                  std::string::npos)
+            << why;
+        EXPECT_NE(why.find(kSpentUsageAdvice), std::string::npos) << why;
+    }
+    EXPECT_TRUE(h.sleeper.waits().empty());
+    EXPECT_EQ(h.fake.v2StreamConnections(), 1u);
+    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().empty(); }));
+}
+
+// --- A rule deleted behind our back
+// ---------------------------------------------------------------
+
+struct DeletedCase {
+    std::string name;
+    bool othersRemain;   // another client's rule stays: the service does not answer 409
+    bool refusedAgain;   // the service refuses the rule when it is added again
+    std::string gaveUp;  // the report, when the stream gives up
+};
+
+void PrintTo(const DeletedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RuleDeletedBehindOurBack : public testing::TestWithParam<DeletedCase> {};
+
+TEST_P(RuleDeletedBehindOurBack, IsAddedAgainOnce) {
+    const DeletedCase& c = GetParam();
+    V2Harness h;
+    if (c.othersRemain)
+        h.fake.addRule("#theirs", "their-tag");
+    const std::size_t others = c.othersRemain ? 1 : 0;
+    // The connection ends once our rule is gone; the next one finds no rule at all (409), or
+    // lists only the others'.
+    h.fake.setV2StreamPlans(
+        {posts({StreamStep::v2Post(post(1)), StreamStep::awaitRulesAtMost(others)},
+               StreamPlan::End::Close)},
+        posts({StreamStep::v2Post(post(2))}));
+    auto listener = std::make_shared<RecordingListener>();
+    Stream& stream = h.start("#cats", listener);
+    ASSERT_TRUE(listener->waitForCount(1));
+    if (c.refusedAgain)
+        h.fake.refuseRules(FakeService::RuleRefusal::Invalid);
+    h.fake.deleteRulesAsAnotherClient("#cats");
+    if (c.gaveUp.empty()) {
+        ASSERT_TRUE(listener->waitForCount(2));
+        EXPECT_TRUE(sameFields(listener->messages()[1], post(2)));
+        EXPECT_EQ(h.ruleValues().back(), "#cats");
+        EXPECT_EQ(h.ruleValues().size(), others + 1);
+        EXPECT_TRUE(h.events->gaveUp().empty());
+        EXPECT_TRUE(h.sleeper.waits().empty());  // at once
+        stream.disconnect();
+        // The rule added again is the one deleted when the stream ends.
+        EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == others; }));
+    } else {
+        ASSERT_TRUE(eventually([&] { return !stream.running(); }));
+        const std::vector<std::string> reasons = h.events->gaveUp();
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_NE(reasons[0].find(c.gaveUp), std::string::npos) << reasons[0];
+        EXPECT_EQ(listener->messages().size(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RuleDeletedBehindOurBack,
+    testing::Values(DeletedCase{"AddedAgainAfterA409", false, false, {}},
+                    DeletedCase{"AddedAgainWhenMissingFromTheList", true, false, {}},
+                    DeletedCase{"RefusedWhenAddedAgain", false, true,
+                                "our rule was deleted by another client of the app, and adding it "
+                                "again failed: the service refused the rule #cats: Invalid Rule: "
+                                "Reference to invalid operator 'pelloran'."}),
+    [](const testing::TestParamInfo<DeletedCase>& row) { return row.param.name; });
 
 // --- Faults of the v2 stream ---------------------------------------------------------------------
 
@@ -388,6 +583,77 @@ INSTANTIATE_TEST_SUITE_P(
                                 {},
                                 2}),
     [](const testing::TestParamInfo<V2FaultCase>& row) { return row.param.name; });
+
+// --- Quiet and silent connections ---------------------------------------------------------------
+
+// The service's time scaled down a hundredfold: 20 s of it are 200 ms here.
+constexpr double kScale = 0.01;
+
+milliseconds scaled(milliseconds serviceTime) {
+    return milliseconds(static_cast<long long>(static_cast<double>(serviceTime.count()) * kScale));
+}
+
+// Keep-alives paced as public clients see them on a quiet stream, one round after another, for
+// over four minutes of the service's time; then post 9.
+StreamPlan quietForMinutes() {
+    std::vector<StreamStep> steps;
+    for (int round = 0; round < 2; ++round) {
+        for (const milliseconds pace : fake::lateKeepAlives(kScale)) {
+            steps.push_back(StreamStep::stall(pace));
+            steps.push_back(StreamStep::keepAlive());
+        }
+    }
+    steps.push_back(StreamStep::v2Post(post(9)));
+    return posts(std::move(steps));
+}
+
+struct QuietCase {
+    std::string name;
+    StreamPlan first;  // the first connection's; later ones get post 9
+    std::size_t connections;
+    std::size_t stalls;
+};
+
+void PrintTo(const QuietCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class QuietStream : public testing::TestWithParam<QuietCase> {};
+
+TEST_P(QuietStream, HoldsWhileKeepAlivesComeAndReconnectsAfterThreeIntervalsOfSilence) {
+    const QuietCase& c = GetParam();
+    // A connection that sends nothing cannot tell that its client left: let the next one take
+    // its place.
+    FakeService::Options fakeOptions = refusing();
+    fakeOptions.v2NewConnectionClosesOld = true;
+    V2Harness h(fakeOptions);
+    h.fake.setV2StreamPlans({c.first}, posts({StreamStep::v2Post(post(9))}));
+    auto listener = std::make_shared<RecordingListener>();
+    StreamOptions o = h.options();
+    o.v2StallTimeout = scaled(StreamOptions{}.v2StallTimeout);
+    h.start("pelloran", listener, o);
+    ASSERT_TRUE(eventually([&] {
+        const auto got = listener->messages();
+        return !got.empty() && sameFields(got.back(), post(9));
+    }));
+    EXPECT_EQ(h.fake.v2StreamConnections(), c.connections);
+    std::size_t stalls = 0;
+    for (const StreamEvent& e : h.events->events()) {
+        if (const auto* w = std::get_if<StreamWaiting>(&e);
+            w != nullptr && w->why == StreamWaiting::Why::Stalled) {
+            ++stalls;
+            EXPECT_EQ(w->stallTimeout, scaled(std::chrono::seconds(60)));
+        }
+    }
+    EXPECT_EQ(stalls, c.stalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pace, QuietStream,
+    testing::Values(QuietCase{"LateKeepAlivesKeepOneConnection", quietForMinutes(), 1, 0},
+                    QuietCase{"SilenceReconnects",
+                              posts({StreamStep::v2Post(post(1))}, StreamPlan::End::Stall), 2, 1}),
+    [](const testing::TestParamInfo<QuietCase>& row) { return row.param.name; });
 
 TEST(StreamV2, NoticesAndErrorsAreNotHandedOnAsPosts) {
     V2Harness h;

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// A lock of this machine's Pelloran processes per app key: an abstract-namespace Unix socket
+// bound to a name made from a SHA-256 of the consumer key. Only one socket can be bound to a
+// name; the kernel lets it go when the process ends, however it ends, and nothing is left on
+// disk. (Abstract names are per network namespace: processes in separate containers do not
+// meet.)
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace twitter {
+
+class AppKeyLock {
+  public:
+    // Holds the lock for `consumerKey` under `seed` (processes meet only under the same seed), or
+    // nothing when another holder has it, in this process or another. Throws std::system_error
+    // when no socket can be made or bound for another reason.
+    static std::unique_ptr<AppKeyLock> tryAcquire(std::string_view seed,
+                                                  std::string_view consumerKey);
+
+    ~AppKeyLock();
+    AppKeyLock(const AppKeyLock&) = delete;
+    AppKeyLock& operator=(const AppKeyLock&) = delete;
+
+  private:
+    explicit AppKeyLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+// The lowercase hex SHA-256 of `bytes`.
+std::string sha256Hex(std::string_view bytes);
+
+}  // namespace twitter
