@@ -29,10 +29,11 @@ void ReconnectLoop::tell(const StreamEvent& event) const {
 }
 
 void ReconnectLoop::accepted() {
-    if (connectedBefore_)
+    if (connectedBefore_) {
         tell(StreamReconnected{family_.api, failures_});
-    else
+    } else {
         tell(StreamConnected{family_.api});
+    }
     connectedBefore_ = true;
     failures_ = 0;
 }
@@ -77,10 +78,11 @@ ReconnectLoop::End ReconnectLoop::run() {
         if (last_.kind == Outcome::Kind::Stopped)
             return End::Stopped;
         ReconnectPolicy::Wait wait;
-        if (verdict.kind == Verdict::Kind::Retry)
+        if (verdict.kind == Verdict::Kind::Retry) {
             wait = verdict.wait;
-        else if (verdict.kind == Verdict::Kind::Policy && last_.kind != Outcome::Kind::Final)
+        } else if (verdict.kind == Verdict::Kind::Policy && last_.kind != Outcome::Kind::Final) {
             wait = waitAfter(policy_, last_);
+        }
         if (!wait) {
             if (verdict.kind == Verdict::Kind::GiveUp && !verdict.what.empty())
                 last_.what = verdict.what;

@@ -57,10 +57,11 @@ SharedStream::~SharedStream() {
     wake();
     std::lock_guard lock(threadMutex_);
     if (thread_.joinable()) {
-        if (thread_.get_id() == std::this_thread::get_id())
+        if (thread_.get_id() == std::this_thread::get_id()) {
             thread_.detach();
-        else
+        } else {
             thread_.join();
+        }
     }
 }
 

@@ -35,10 +35,11 @@ struct Stream::Impl {
         std::lock_guard lock(threadMutex);
         if (!thread.joinable())
             return;
-        if (worker->waitEnded(kEndWait))
+        if (worker->waitEnded(kEndWait)) {
             thread.join();
-        else
+        } else {
             thread.detach();
+        }
     }
 };
 

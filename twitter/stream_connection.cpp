@@ -29,10 +29,11 @@ std::string oneLine(std::string_view text) {
     std::string line;
     for (char c : text) {
         const bool printable = c >= ' ' && c <= '~';
-        if (printable)
+        if (printable) {
             line += c;
-        else if (!line.empty() && line.back() != ' ')
+        } else if (!line.empty() && line.back() != ' ') {
             line += ' ';
+        }
     }
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
@@ -131,9 +132,10 @@ ConnectionOutcome classifyConnection(const ConnectionEnd& end) {
         // Not a message of the service: back off as from a network fault, so that a peer that
         // keeps sending such bytes is not asked again at once.
         outcome.kind = Outcome::Kind::NetworkError;
-        outcome.what = "a message ran past " +
-                       std::to_string(MessageFramer::kMaxMessageBytes / (1024 * 1024)) +
-                       " MB without a line end; the connection was dropped";
+        outcome.what =
+            "a message ran past " +
+            std::to_string(MessageFramer::kMaxMessageBytes / (std::size_t{1024} * 1024)) +
+            " MB without a line end; the connection was dropped";
     } else if (end.status == 200) {
         // Whatever the framer holds is a message cut off by the drop: it goes with the framer.
         outcome.kind = Outcome::Kind::Dropped;
@@ -215,9 +217,10 @@ ConnectionOutcome readConnection(const CurlMulti& multi, const ConnectionRequest
         const int timeoutMs = static_cast<int>(std::clamp<long long>(untilStall.count(), 1, 1000));
         if (mc == CURLM_OK)
             mc = curl_multi_poll(multi.get(), nullptr, 0, timeoutMs, nullptr);
-        if (mc != CURLM_OK)
+        if (mc != CURLM_OK) {
             return failure(Outcome::Kind::NetworkError,
                            std::string("libcurl failed: ") + curl_multi_strerror(mc));
+        }
     }
     if (stopRequested())
         return {};
