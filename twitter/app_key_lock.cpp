@@ -4,13 +4,13 @@
 #include <openssl/evp.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace twitter {
 
@@ -43,21 +43,15 @@ std::unique_ptr<AppKeyLock> AppKeyLock::tryAcquire(std::string_view seed,
     std::memcpy(address.sun_path + 1, name.data(), name.size());
     const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    textio::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd)
         throw std::system_error(errno, std::generic_category(), "no socket for the app key lock");
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
-        const int error = errno;
-        ::close(fd);
-        if (error == EADDRINUSE)
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+        if (errno == EADDRINUSE)
             return nullptr;
-        throw std::system_error(error, std::generic_category(), "cannot bind the app key lock");
+        throw std::system_error(errno, std::generic_category(), "cannot bind the app key lock");
     }
-    return std::unique_ptr<AppKeyLock>(new AppKeyLock(fd));
-}
-
-AppKeyLock::~AppKeyLock() {
-    ::close(fd_);
+    return std::unique_ptr<AppKeyLock>(new AppKeyLock(std::move(fd)));
 }
 
 }  // namespace twitter

@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "textio/unique_fd.h"
 
 namespace twitter {
 
@@ -21,13 +24,9 @@ class AppKeyLock {
     static std::unique_ptr<AppKeyLock> tryAcquire(std::string_view seed,
                                                   std::string_view consumerKey);
 
-    ~AppKeyLock();
-    AppKeyLock(const AppKeyLock&) = delete;
-    AppKeyLock& operator=(const AppKeyLock&) = delete;
-
   private:
-    explicit AppKeyLock(int fd) : fd_(fd) {}
-    int fd_;
+    explicit AppKeyLock(textio::UniqueFd fd) : fd_(std::move(fd)) {}
+    textio::UniqueFd fd_;  // the bound socket; closing it lets the name go
 };
 
 // The lowercase hex SHA-256 of `bytes`.
