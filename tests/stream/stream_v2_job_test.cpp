@@ -176,15 +176,6 @@ class RunCheckOverV2 : public StreamJobOverV2 {
         StreamJobOverV2::SetUp();
         context_->switchToV2(twitter::ServiceContext::Family::Stream);
     }
-
-    // Standard error after the switch's own line.
-    std::vector<std::string> laterErr() const {
-        std::vector<std::string> lines = console_.err();
-        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(switchLines_));
-        return lines;
-    }
-
-    std::size_t switchLines_ = 0;
 };
 
 // A hashtag of 21 Japanese characters, 63 bytes: more than a v1.1 phrase's 60 bytes (refused
@@ -198,7 +189,7 @@ TEST_F(RunCheckOverV2, AJapaneseHashtagOfSixtyThreeBytesRuns) {
     press(page_->runButton());
     ASSERT_TRUE(fake_.waitFor([&] { return fake_.rules().size() == 1; }));
     EXPECT_EQ(fake_.rules().front().value, tag.toStdString());
-    EXPECT_TRUE(laterErr().empty());
+    EXPECT_TRUE(console_.err().empty());
 }
 
 // What no v2 rule can hold is still refused at once, with the same words as over v1.1.
@@ -207,10 +198,11 @@ TEST_F(RunCheckOverV2, AControlCharacterIsStillRefusedAtOnce) {
     page_->myDestination()->setText("#one\n#two");
     const test::InformationBoxes boxes;
     press(page_->runButton());
-    ASSERT_EQ(laterErr().size(), 1u);
-    EXPECT_NE(laterErr()[0].find("control character (U+000A) at character 5"), std::string::npos)
-        << laterErr()[0];
-    EXPECT_EQ(boxes.seen(), std::vector{test::failure(laterErr()[0])});
+    ASSERT_EQ(console_.err().size(), 1u);
+    EXPECT_NE(console_.err()[0].find("control character (U+000A) at character 5"),
+              std::string::npos)
+        << console_.err()[0];
+    EXPECT_EQ(boxes.seen(), std::vector{test::failure(console_.err()[0])});
     EXPECT_TRUE(fake_.rules().empty());
 }
 
