@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "textio/hex.h"
+
 namespace twitter {
 
 std::string sha256Hex(std::string_view bytes) {
@@ -19,13 +21,8 @@ std::string sha256Hex(std::string_view bytes) {
     unsigned int size = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1)
         throw std::runtime_error("SHA-256 failed");
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < size; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0xF];
-    }
-    return out;
+    return textio::lowerHex(
+        std::string_view(reinterpret_cast<const char*>(digest), static_cast<std::size_t>(size)));
 }
 
 std::unique_ptr<AppKeyLock> AppKeyLock::tryAcquire(std::string_view seed,

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "textio/console.h"
+#include "textio/hex.h"
 #include "twitter/app_key_lock.h"
 #include "twitter/http_session.h"
 #include "twitter/oauth.h"
@@ -22,13 +23,7 @@ std::string randomHex() {
     unsigned char bytes[6] = {};
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         throw std::runtime_error("no random bytes for the rule tag");
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char b : bytes) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 0xF];
-    }
-    return hex;
+    return textio::lowerHex(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 // The lock seed of the program's own context: every Pelloran process of this machine meets
