@@ -4,36 +4,17 @@
 // ends, as the program's start-up probe does.
 
 #include <QApplication>
-#include <QEvent>
 #include <QWidget>
 #include <QWindow>
-#include <cstdio>
-#include <cstdlib>
 
-#include "tests/support/peak_memory.h"
-
-namespace {
-
-class ExposeWatch : public QObject {
-  public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
-            std::printf("shown %ld\n", pelloran::test::peakResidentKiB());
-            std::fflush(stdout);
-            std::_Exit(0);
-        }
-        return false;
-    }
-};
-
-}  // namespace
+#include "expose_watch.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.resize(700, 650);
     window.show();
-    ExposeWatch watch;
+    bench::ExposeWatch watch;
     window.windowHandle()->installEventFilter(&watch);
     return QApplication::exec();
 }
