@@ -49,6 +49,15 @@ class UserPage : public TimelineEnv {
         return catcher.seen();
     }
 
+    // The export's requests go to `service`, over a process that has not yet met the service.
+    static ScopedSeams requestsTo(const fake::FakeService& service) {
+        Seams to = seams();
+        to.rest.baseUrl = service.baseUrl();
+        to.rest.v2BaseUrl = service.baseUrl();
+        to.rest.context = std::make_shared<twitter::ServiceContext>();
+        return ScopedSeams(std::move(to));
+    }
+
     long long startedLines() const {
         const std::vector<std::string> out = console_.out();
         return std::count(out.begin(), out.end(), "started");
@@ -125,11 +134,7 @@ TEST_F(UserPage, OverV2WhenV11IsRefusedTheFileIsTheSame) {
     fake::FakeService today(refusing);
     today.addUser(user);
     today.setTimeline(kAccount, timeline);
-    Seams toToday = seams();
-    toToday.rest.baseUrl = today.baseUrl();
-    toToday.rest.v2BaseUrl = today.baseUrl();
-    toToday.rest.context = std::make_shared<twitter::ServiceContext>();
-    const ScopedSeams scoped(std::move(toToday));
+    const ScopedSeams scoped = requestsTo(today);
     const auto box = run();
 
     ASSERT_TRUE(box.has_value());
@@ -199,11 +204,7 @@ TEST_F(UserPage, OverV2TheTypedAtFindsTheAccountAndRefusalsSayWhy) {
     timeline.statuses = fake::makeTimeline(150, user);
     timeline.spentOnPage = 2;  // the cap is reached during the walk
     today.setTimeline(kAccount, timeline);
-    Seams toToday = seams();
-    toToday.rest.baseUrl = today.baseUrl();
-    toToday.rest.v2BaseUrl = today.baseUrl();
-    toToday.rest.context = std::make_shared<twitter::ServiceContext>();
-    const ScopedSeams scoped(std::move(toToday));
+    const ScopedSeams scoped = requestsTo(today);
     chooseDestination();
 
     QTest::keyClicks(page_->myDestination(), "@nobody");
