@@ -11,7 +11,6 @@
 #include "gui/information.h"
 #include "stream/my_listener.h"
 #include "stream/stream_status.h"
-#include "textio/console.h"
 #include "twitter/service_context.h"
 #include "twitter/stream.h"
 
