@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "textio/background_close.h"
 #include "textio/write_all.h"
 
 namespace textio {
@@ -99,7 +100,9 @@ FileReplacement::FileReplacement(const std::string& path, std::string what)
     if (replaceable(st, existing.get())) {
         fd_ = openBeside(&st);
     }
-    if (!fd_) {
+    if (fd_) {
+        earlier_ = std::move(existing);
+    } else {
         fd_ = std::move(existing);
         toEmpty_ = true;
     }
@@ -229,6 +232,10 @@ void FileReplacement::commit() {
         throwSystemError("cannot replace " + what_, path_);
     }
     committed_ = true;
+    // Still open here, the earlier version is freed at this close rather than inside the rename:
+    // for a big file that can take longer than the whole copy (ext4 may have to write the new
+    // version out first), and no one needs to wait for it.
+    closeInBackground(std::move(earlier_));
 }
 
 }  // namespace textio

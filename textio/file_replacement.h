@@ -54,7 +54,9 @@ class FileReplacement {
     // Empties the new version, to be written again from its start. Written beside only.
     void restart();
 
-    // Closes the new version and puts it in the file's place. Throws std::system_error.
+    // Closes the new version and puts it in the file's place. Throws std::system_error. An earlier
+    // version replaced by a rename is closed for the last time by closeInBackground, so that the
+    // file system frees it without keeping the caller.
     void commit();
 
   private:
@@ -68,6 +70,7 @@ class FileReplacement {
     std::string what_;
     std::string temporary_;  // empty: written straight into target_
     UniqueFd fd_;
+    UniqueFd earlier_;  // the version to be replaced by a rename, open until it is replaced
     bool committed_ = false;
     bool toEmpty_ = false;      // an earlier version written into, not emptied yet
     bool created_ = false;      // target_ made by this replacement, written into

@@ -8,9 +8,11 @@
 // system's temporary folder by default), then N times (5 by default) copies it with cp and with
 // the text copy, each onto the copy the round before left, as Stop does again and again, and
 // reads it with cat; each round the three go in another order. One line per run on standard
-// output: "cp <seconds>", "cat <seconds>" or "text_copy <seconds>"; at the end, for each, a line
-// "<name> median <s> min <s> max <s>", and the copy's medians over cp's and cat's. Each run starts
-// after a sync(2), outside its time.
+// output: "cp <seconds>", "cat <seconds>" or "text_copy <seconds>", then "with_write_back
+// <seconds>": the same run until what it left to the system is done too (its write-back to the
+// disk, which sync(2) waits for, and the earlier copy freed); at the end, for each, a line "<name>
+// median <s> min <s> max <s>" of both, and the copy's medians over cp's and cat's. Each run starts
+// after a sync(2).
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -34,6 +36,7 @@
 #include "stream/record_file.h"
 #include "stream/text_copy.h"
 #include "tests/support/fake_tweets.h"
+#include "textio/background_close.h"
 
 extern char** environ;
 
@@ -145,32 +148,47 @@ int main(int argc, char** argv) {
         const char* name;
         std::function<void()> work;
         std::vector<double> seconds;
+        std::vector<double> withWriteBack;
     };
     std::array<Contender, 3> contenders{
-        Contender{"cp", [&] { runCp(record, byCp); }, {}},
+        Contender{"cp", [&] { runCp(record, byCp); }, {}, {}},
         Contender{"cat",
                   [&] {
                       run({"cat", record}, true);
                   },
+                  {},
                   {}},
-        Contender{"text_copy", [&] { pelloran::makeTextCopy(record, byCopy); }, {}}};
+        Contender{"text_copy", [&] { pelloran::makeTextCopy(record, byCopy); }, {}, {}}};
     for (int round = 0; round < rounds; ++round) {
         for (std::size_t turn = 0; turn < contenders.size(); ++turn) {
             Contender& c = contenders[(static_cast<std::size_t>(round) + turn) % contenders.size()];
             ::sync();
             c.seconds.push_back(secondsOf(c.work));
-            std::printf("%s %.4f\n", c.name, c.seconds.back());
+            // What the run left for the system to finish: the new version's write-back, and the
+            // earlier version freed on the copy's own closing thread.
+            c.withWriteBack.push_back(c.seconds.back() + secondsOf([] {
+                                          textio::waitForBackgroundCloses();
+                                          ::sync();
+                                      }));
+            std::printf("%s %.4f with_write_back %.4f\n", c.name, c.seconds.back(),
+                        c.withWriteBack.back());
         }
         std::fflush(stdout);
     }
     for (const Contender& c : contenders) {
         const Figures f = figuresOf(c.seconds);
-        std::printf("%s median %.4f min %.4f max %.4f\n", c.name, f.median, f.min, f.max);
+        const Figures w = figuresOf(c.withWriteBack);
+        std::printf(
+            "%s median %.4f min %.4f max %.4f with_write_back median %.4f min %.4f max %.4f\n",
+            c.name, f.median, f.min, f.max, w.median, w.min, w.max);
     }
     const double copy = figuresOf(contenders[2].seconds).median;
     std::printf("text_copy/cp %.2f\ntext_copy/cat %.2f\n",
                 copy / figuresOf(contenders[0].seconds).median,
                 copy / figuresOf(contenders[1].seconds).median);
+    std::printf("with_write_back text_copy/cp %.2f\n",
+                figuresOf(contenders[2].withWriteBack).median /
+                    figuresOf(contenders[0].withWriteBack).median);
     if (fs::file_size(byCp) != fs::file_size(byCopy)) {
         std::fprintf(stderr, "the copies differ in size\n");
         return 1;

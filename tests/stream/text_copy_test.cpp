@@ -21,6 +21,7 @@
 #include "stream/record_file.h"
 #include "tests/stream/files.h"
 #include "tests/support/file_size_limit.h"
+#include "textio/background_close.h"
 #include "textio/unique_fd.h"
 
 namespace pelloran {
@@ -202,6 +203,27 @@ TEST(TextCopyFile, ReplacesWhatALinkNamesWithItsPermissions) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(namesIn(dir.path().toStdString()),
               (std::set<std::string>{"kept.txt", "out.csv", "out.txt"}));
+}
+
+// The earlier copy, renamed over, is freed once the closing thread is done: nothing of it stays
+// open, taking up the disk, until the program ends.
+TEST(TextCopyFile, EarlierCopyReplacedIsFreed) {
+    QTemporaryDir dir;
+    const std::string base = std::filesystem::canonical(dir.path().toStdString()).string();
+    const std::string csv = base + "/out.csv";
+    const std::string txt = base + "/out.txt";
+    writeBytes(csv, oneRecord);
+    writeBytes(txt, earlierCopy);
+
+    makeTextCopy(csv, txt);
+    textio::waitForBackgroundCloses();
+
+    EXPECT_EQ(readBytes(txt), oneRecord);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        EXPECT_FALSE(!ec && target.rfind(base, 0) == 0) << "still open: " << target;
+    }
 }
 
 // A write refused part-way (here by the file size limit) leaves the earlier copy and nothing
