@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "textio/background_close.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -17,6 +20,9 @@ class Closer {
     }
 
     void add(UniqueFd fd) {
+        if (forkedAway()) {
+            return;  // closed here
+        }
         {
             const std::lock_guard lock(mutex_);
             waiting_.push_back(std::move(fd));
@@ -26,11 +32,18 @@ class Closer {
     }
 
     void waitUntilIdle() {
+        if (forkedAway()) {
+            return;  // this process has closed everything itself
+        }
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return waiting_.empty() && !closing_; });
     }
 
     ~Closer() {
+        if (forkedAway()) {
+            thread_.detach();  // only a copy of the parent's handle: there is no thread to join
+            return;
+        }
         {
             const std::lock_guard lock(mutex_);
             ending_ = true;
@@ -46,10 +59,18 @@ class Closer {
   private:
     Closer() = default;
 
+    // Whether this is a child forked after the thread started, so that it has no closing thread
+    // (nor a lock in a state it can trust): such a process closes its files at once.
+    bool forkedAway() const {
+        const pid_t owner = owner_.load();
+        return owner != 0 && owner != ::getpid();
+    }
+
     // Started with the first file: a process that gives none has no such thread.
     void startOnce() {
         if (!thread_.joinable()) {
             thread_ = std::thread([this] { run(); });
+            owner_ = ::getpid();
         }
     }
 
@@ -77,6 +98,7 @@ class Closer {
     bool closing_ = false;
     bool ending_ = false;
     std::thread thread_;
+    std::atomic<pid_t> owner_{0};  // the process the thread runs in
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// Files closed on the closing thread: every one of them by the time the wait returns.
+// Files closed on the closing thread: every one of them by the time the wait returns, and at once
+// in a forked child.
 
 #include "textio/background_close.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -46,6 +48,33 @@ TEST(BackgroundClose, ClosesEveryFileGivenByTheTimeTheWaitReturns) {
 TEST(BackgroundClose, NoFileMeansNothingToWaitFor) {
     closeInBackground(UniqueFd());
     waitForBackgroundCloses();
+}
+
+// A child forked once the closing thread runs has no such thread: its files close at once, and
+// neither the close nor the wait hangs.
+TEST(BackgroundClose, AForkedChildClosesAtOnce) {
+    int started[2];
+    ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+    closeInBackground(UniqueFd(started[1]));
+    waitForBackgroundCloses();
+    ::close(started[0]);
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+            ::_exit(2);
+        }
+        closeInBackground(UniqueFd(ends[1]));
+        waitForBackgroundCloses();
+        char byte = 0;
+        ::_exit(::read(ends[0], &byte, 1) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
