@@ -84,21 +84,24 @@ constexpr JsonChar decodeJsonChar(std::string_view text, std::size_t at) noexcep
     return {u.codePoint, u.length};
 }
 
-// The HTML entity &amp; &lt; or &gt; (those that tweet texts carry) whose name begins at
-// text[at], just after an '&', judged on the decoded content: "&\u0061mp;" is one too. The
-// character it stands for and the bytes its name takes, or length 0 when there is none.
+// The HTML entities that tweet texts carry, by name, and the character each stands for.
+struct HtmlEntity {
+    std::string_view name;
+    char32_t character;
+};
+inline constexpr HtmlEntity kHtmlEntities[] = {{"amp;", U'&'}, {"lt;", U'<'}, {"gt;", U'>'}};
+
+// The HTML entity &amp; &lt; or &gt; whose name begins at text[at], just after an '&', judged on
+// the decoded content: "&\u0061mp;" is one too. The character it stands for and the bytes its name
+// takes, or length 0 when there is none.
 constexpr JsonChar htmlEntityAfterAmpersand(std::string_view text, std::size_t at) noexcept {
     // As written, the name is almost always plain: read it where it stands.
     const std::string_view plain = text.substr(at, 4);
     if (plain.find('\\') == std::string_view::npos) {
-        if (plain.starts_with("amp;")) {
-            return {U'&', 4};
-        }
-        if (plain.starts_with("lt;")) {
-            return {U'<', 3};
-        }
-        if (plain.starts_with("gt;")) {
-            return {U'>', 3};
+        for (const HtmlEntity& entity : kHtmlEntities) {
+            if (plain.starts_with(entity.name)) {
+                return {entity.character, entity.name.size()};
+            }
         }
         return {};
     }
@@ -117,15 +120,10 @@ constexpr JsonChar htmlEntityAfterAmpersand(std::string_view text, std::size_t a
         name[n++] = static_cast<char>(c.codePoint);
         end += c.length;
     }
-    const std::string_view read(name, n);
-    if (read == "amp;") {
-        return {U'&', end - at};
-    }
-    if (read == "lt;") {
-        return {U'<', end - at};
-    }
-    if (read == "gt;") {
-        return {U'>', end - at};
+    for (const HtmlEntity& entity : kHtmlEntities) {
+        if (std::string_view(name, n) == entity.name) {
+            return {entity.character, end - at};
+        }
     }
     return {};
 }
