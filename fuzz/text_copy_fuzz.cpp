@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "records/torn_record.h"
 #include "reference_utf8.h"
 #include "stream/text_copy.h"
-#include "stream/torn_record.h"
 
 namespace {
 

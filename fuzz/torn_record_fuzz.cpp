@@ -10,10 +10,10 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "records/torn_record.h"
 #include "reference_utf8.h"
 #include "stream/message_fields.h"
 #include "stream/record_file.h"
-#include "stream/torn_record.h"
 
 namespace {
 

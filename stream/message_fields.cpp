@@ -82,13 +82,6 @@ std::string_view extractField(std::string_view message, std::string_view opening
     return cutField(message, Needle(opening), Needle(closing));
 }
 
-std::string linkToTweet(std::string_view user, std::string_view status_id) {
-    std::string link;
-    link.reserve(kLinkBase.size() + user.size() + 8 + status_id.size());
-    link.append(kLinkBase).append(user).append("/status/").append(status_id);
-    return link;
-}
-
 MessageFields cutMessage(std::string_view message) {
     static const Needle textOpening(kTextOpening), textClosing(kTextClosing);
     static const Needle nameOpening(kScreenNameOpening), nameClosing(kScreenNameClosing);

@@ -9,10 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace pelloran {
+#include "records/record_format.h"
 
-// The service's public web site; every link to a stored tweet starts with it.
-inline constexpr std::string_view kLinkBase = "https://twitter.com/";
+namespace pelloran {
 
 inline constexpr std::string_view kTextOpening = R"(,"text":")";
 inline constexpr std::string_view kTextClosing = R"(,"source")";
@@ -32,9 +31,6 @@ class FieldNotFound : public std::runtime_error {
 // `opening` does not occur.
 std::string_view extractField(std::string_view message, std::string_view opening,
                               std::string_view closing);
-
-// kLinkBase + user + "/status/" + status_id, the fields exactly as cut.
-std::string linkToTweet(std::string_view user, std::string_view status_id);
 
 // The three fields of one message and the link built from them.
 struct MessageFields {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/state.h"
+#include "records/record_format.h"
 #include "stream/message_fields.h"
 #include "stream/record_file.h"
 #include "textio/console.h"
@@ -24,9 +25,9 @@ struct ClassInfo {
 };
 
 const ClassInfo& classify(double polarity) {
-    static const ClassInfo positive{SentimentClass::Positive, sentimentPos, "Sentiment: Postive"};
-    static const ClassInfo neutral{SentimentClass::Neutral, sentimentNeu, "Sentiment: Neutral"};
-    static const ClassInfo negative{SentimentClass::Negative, sentimentNeg, "Sentiment: Negative"};
+    static const ClassInfo positive{SentimentClass::Positive, sentimentPos, kPositiveLine};
+    static const ClassInfo neutral{SentimentClass::Neutral, sentimentNeu, kNeutralLine};
+    static const ClassInfo negative{SentimentClass::Negative, sentimentNeg, kNegativeLine};
     if (polarity > 0) {
         return positive;
     }

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "stream/torn_record.h"
+#include "records/record_format.h"
+#include "records/torn_record.h"
 #include "textio/page_buffer.h"
 #include "textio/write_all.h"
 
@@ -23,9 +24,9 @@ std::mutex& RecordFile::lock() {
 void RecordFile::format(std::string& out, const MessageFields& fields, std::string_view classLine) {
     out.reserve(out.size() + 64 + fields.user.size() + fields.text.size() +
                 fields.link_to_tweet.size());
-    out.append("Twitter Username: ").append(fields.user).append(kLineEnd);
-    out.append("Tweet: ").append(fields.text).append(kLineEnd);
-    out.append("Link: ").append(fields.link_to_tweet).append(kLineEnd);
+    out.append(kUserLabel).append(fields.user).append(kLineEnd);
+    out.append(kTweetLabel).append(fields.text).append(kLineEnd);
+    out.append(kLinkLabel).append(fields.link_to_tweet).append(kLineEnd);
     out.append(classLine).append(kLineEnd);
     out.append(kLineEnd).append(kLineEnd);
 }

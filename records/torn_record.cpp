@@ -1,21 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "stream/torn_record.h"
+#include "records/torn_record.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
-#include "stream/message_fields.h"
+#include "records/record_format.h"
 #include "textio/utf8_checker.h"
 
 namespace pelloran {
 namespace {
-
-constexpr std::string_view kUserLabel = "Twitter Username: ";
-constexpr std::string_view kTweetLabel = "Tweet: ";
-constexpr std::array<std::string_view, 3> kClassLines = {"Sentiment: Postive", "Sentiment: Neutral",
-                                                         "Sentiment: Negative"};
-constexpr std::size_t kRecordLines = 6;
 
 // What a line of a record may hold after its label: UTF-8 text without a line end in it. A line
 // cut short may end inside a character.
@@ -50,7 +43,7 @@ bool recordLine(std::size_t index, std::string_view line, std::string_view user,
             return labelled(kTweetLabel,
                             [&](std::string_view r) { return plainText(r, cutShort); });
         case 2: {
-            const std::string link = "Link: " + linkToTweet(user, "");
+            const std::string link = std::string(kLinkLabel) + linkToTweet(user, "");
             return labelled(
                 link, [&](std::string_view id) { return (cutShort || !id.empty()) && digits(id); });
         }
