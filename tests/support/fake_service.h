@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/answers/v2_rules.h"
 #include "tests/support/fake_tweets.h"
 #include "tests/support/fake_v2_json.h"
 #include "twitter/auth.h"
@@ -106,11 +107,7 @@ struct FakeTimeline {
 };
 
 // One rule of the v2 stream, as GET .../rules lists it.
-struct FakeRule {
-    std::string id;
-    std::string value;
-    std::string tag;
-};
+using FakeRule = answers::V2Rule;
 
 // One request the fake received (after its signature was checked, good or bad).
 struct RequestRecord {

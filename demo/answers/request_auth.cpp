@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "tests/support/fake_oauth_check.h"
+#include "demo/answers/request_auth.h"
 
 #include <httplib.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "twitter/oauth.h"
 
-namespace fake {
+namespace answers {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
         s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
         s.remove_suffix(1);
+    }
     return s;
 }
 
@@ -29,8 +32,9 @@ std::string value(const std::multimap<std::string, std::string>& m, const std::s
 std::multimap<std::string, std::string> parseAuthorization(std::string_view header) {
     std::multimap<std::string, std::string> out;
     constexpr std::string_view kScheme = "OAuth ";
-    if (!header.starts_with(kScheme))
+    if (!header.starts_with(kScheme)) {
         return out;
+    }
     header.remove_prefix(kScheme.size());
     while (!header.empty()) {
         const auto comma = header.find(',');
@@ -38,13 +42,15 @@ std::multimap<std::string, std::string> parseAuthorization(std::string_view head
         const auto eq = item.find('=');
         if (eq != std::string_view::npos) {
             std::string_view v = trim(item.substr(eq + 1));
-            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"') {
                 v = v.substr(1, v.size() - 2);
+            }
             out.emplace(twitter::percentDecode(trim(item.substr(0, eq)), false),
                         twitter::percentDecode(v, false));
         }
-        if (comma == std::string_view::npos)
+        if (comma == std::string_view::npos) {
             break;
+        }
         header.remove_prefix(comma + 1);
     }
     return out;
@@ -57,15 +63,18 @@ SignatureCheck checkSignature(const httplib::Request& req, const std::string& sc
     const std::string_view target = req.target;
     const auto q = target.find('?');
     if (q != std::string_view::npos) {
-        for (auto& p : twitter::parseQuery(target.substr(q + 1), true))
+        for (auto& p : twitter::parseQuery(target.substr(q + 1), true)) {
             params.push_back(std::move(p));
+        }
     }
     if (req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
-        for (auto& p : twitter::parseQuery(req.body, true))
+        for (auto& p : twitter::parseQuery(req.body, true)) {
             params.push_back(std::move(p));
+        }
     }
-    for (const auto& p : params)
+    for (const auto& p : params) {
         check.params.emplace(p.key, p.value);
+    }
 
     const auto oauth = parseAuthorization(req.get_header_value("Authorization"));
     const std::string signature = value(oauth, "oauth_signature");
@@ -82,12 +91,14 @@ SignatureCheck checkSignature(const httplib::Request& req, const std::string& sc
     const long long now = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-    if (timestamp.empty() || std::llabs(std::atoll(timestamp.c_str()) - now) > 300)
+    if (timestamp.empty() || std::llabs(std::atoll(timestamp.c_str()) - now) > 300) {
         return check;
+    }
 
     for (const auto& [k, v] : oauth) {
-        if (k != "oauth_signature")
+        if (k != "oauth_signature") {
             params.push_back({k, v});
+        }
     }
     const std::string url =
         scheme + "://" + req.get_header_value("Host") + std::string(target.substr(0, q));
@@ -97,4 +108,29 @@ SignatureCheck checkSignature(const httplib::Request& req, const std::string& sc
     return check;
 }
 
-}  // namespace fake
+bool tokenRequestAccepted(const httplib::Request& req, const twitter::Auth& auth) {
+    const std::string expected =
+        "Basic " + twitter::base64Encode(twitter::percentEncode(auth.consumerKey()) + ":" +
+                                         twitter::percentEncode(auth.consumerSecret()));
+    return req.get_header_value("Authorization") == expected &&
+           req.body == "grant_type=client_credentials" &&
+           req.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded");
+}
+
+std::string tokenAnswer(std::string_view token) {
+    return "{\"token_type\":\"bearer\",\"access_token\":\"" + std::string(token) + "\"}";
+}
+
+std::string tokenRefusal() {
+    return "{\"errors\":[{\"code\":99,\"label\":\"authenticity_token_error\","
+           "\"message\":\"Unable to verify your credentials\"}]}";
+}
+
+bool bearerAccepted(const httplib::Request& req, std::string_view token) {
+    // httplib hands header values over %-decoded once; the token's "%25" shows whether the
+    // client sent it as received (one decoding left) or decoded it itself.
+    return req.get_header_value("Authorization") ==
+           "Bearer " + twitter::percentDecode(token, false);
+}
+
+}  // namespace answers
