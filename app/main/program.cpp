@@ -15,12 +15,6 @@
 namespace pelloran {
 namespace {
 
-void buildAuth(const keys& credentials) {
-    auth = std::make_shared<const twitter::Auth>(
-        twitter::Auth(credentials.consumer_key, credentials.consumer_secret)
-            .withAccessToken(credentials.access_token, credentials.access_secret));
-}
-
 void zeroCounters() {
     tweet_count = 0;
     sentimentPos = 0;
@@ -30,11 +24,26 @@ void zeroCounters() {
 
 }  // namespace
 
-Program::Program(int& argc, char** argv) {
-    buildAuth(keys("auth.txt"));
+ProgramParts pelloranParts() {
+    const keys credentials("auth.txt");
+    return {twitter::Auth(credentials.consumer_key, credentials.consumer_secret)
+                .withAccessToken(credentials.access_token, credentials.access_secret)};
+}
+
+std::unique_ptr<MainWindow> buildProgramWindow(ProgramParts parts, const QString& banner) {
+    auth = std::make_shared<const twitter::Auth>(std::move(parts.credentials));
     zeroCounters();
+    seams() = std::move(parts.seams);
+    auto window = std::make_unique<MainWindow>(banner);
+    window->setWindowTitle(parts.title);
+    return window;
+}
+
+Program::Program(int& argc, char** argv) : Program(argc, argv, pelloranParts()) {}
+
+Program::Program(int& argc, char** argv, ProgramParts parts) {
     app_ = std::make_unique<gui::Application>(argc, argv);
-    window_ = std::make_unique<MainWindow>(QStringLiteral("logo.jpg"));
+    window_ = buildProgramWindow(std::move(parts), QStringLiteral("logo.jpg"));
     window_->show();
 }
 
