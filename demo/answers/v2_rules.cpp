@@ -70,6 +70,24 @@ std::string duplicateRule(const V2Rule& existing) {
            "duplicate-rules\"}";
 }
 
+std::size_t ruleCharacters(std::string_view value) {
+    std::size_t characters = 0;
+    for (const char c : value) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++characters;
+        }
+    }
+    return characters;
+}
+
+std::string ruleTooLong(std::string_view value, std::size_t most) {
+    return "{\"value\":" + plainString(value) + ",\"details\":[\"Rule length is " +
+           std::to_string(ruleCharacters(value)) + " characters.\",\"Rules can be at most " +
+           std::to_string(most) +
+           " characters long.\"],\"title\":\"UnprocessableEntity\",\"type\":"
+           "\"https://api.twitter.com/2/problems/invalid-rules\"}";
+}
+
 std::string rulesDeleted(std::size_t deleted, std::string_view sent) {
     return "{\"meta\":{" + sentMember(sent) +
            ",\"summary\":{\"deleted\":" + std::to_string(deleted) + ",\"not_deleted\":0}}}";

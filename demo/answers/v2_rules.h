@@ -29,6 +29,12 @@ std::string rulesAdded(const std::vector<V2Rule>& created, std::size_t asked, st
 // The problem of a rule the app has already (the existing rule's id and value).
 std::string duplicateRule(const V2Rule& existing);
 
+// A rule's length as the service counts it: in characters (of UTF-8).
+std::size_t ruleCharacters(std::string_view value);
+
+// The problem of a rule longer than the access level's `most` characters.
+std::string ruleTooLong(std::string_view value, std::size_t most);
+
 // POST {"delete":{"ids":[...]}}: how many went.
 std::string rulesDeleted(std::size_t deleted, std::string_view sent);
 

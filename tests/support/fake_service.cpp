@@ -598,10 +598,6 @@ struct FakeService::Impl {
             const auto same = std::find_if(rules.begin(), rules.end(),
                                            [&](const FakeRule& r) { return r.value == value; });
             std::string error;
-            const std::size_t characters =
-                static_cast<std::size_t>(std::count_if(value.begin(), value.end(), [](char c) {
-                    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-                }));
             if (ruleRefusal == RuleRefusal::Invalid) {
                 error = "{\"value\":" + quotedJson(value) +
                         ",\"details\":[\"Reference to invalid operator 'pelloran'.\","
@@ -609,12 +605,8 @@ struct FakeService::Impl {
                         "\"title\":\"Invalid Rule\",\"type\":\"https://api.twitter.com/2/"
                         "problems/invalid-rules\"}";
                 ++nInvalid;
-            } else if (characters > options.v2RuleCharacters) {
-                error = "{\"value\":" + quotedJson(value) + ",\"details\":[\"Rule length is " +
-                        std::to_string(characters) + " characters.\",\"Rules can be at most " +
-                        std::to_string(options.v2RuleCharacters) +
-                        " characters long.\"],\"title\":\"UnprocessableEntity\",\"type\":"
-                        "\"https://api.twitter.com/2/problems/invalid-rules\"}";
+            } else if (answers::ruleCharacters(value) > options.v2RuleCharacters) {
+                error = answers::ruleTooLong(value, options.v2RuleCharacters);
                 ++nInvalid;
             } else if (ruleRefusal == RuleRefusal::Cap) {
                 error =
