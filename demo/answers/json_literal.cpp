@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "demo/answers/json_literal.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -62,25 +64,37 @@ const char* shortEscape(char c) {
     }
 }
 
-std::string htmlUnescaped(std::string_view text) {
+// One piece of text and what it becomes.
+struct Swap {
+    std::string_view from;
+    std::string_view to;
+};
+
+// `text` with each swap made wherever its `from` starts, read from left to right; the first swap
+// that fits wins.
+template <std::size_t N>
+std::string swapped(std::string_view text, const std::array<Swap, N>& swaps) {
     std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
         const std::string_view rest = text.substr(i);
-        if (rest.starts_with("&amp;")) {
-            out += '&';
-            i += 4;
-        } else if (rest.starts_with("&lt;")) {
-            out += '<';
-            i += 3;
-        } else if (rest.starts_with("&gt;")) {
-            out += '>';
-            i += 3;
+        const auto swap = std::find_if(swaps.begin(), swaps.end(),
+                                       [&](const Swap& s) { return rest.starts_with(s.from); });
+        if (swap == swaps.end()) {
+            out += text[i++];
         } else {
-            out += text[i];
+            out += swap->to;
+            i += swap->from.size();
         }
     }
     return out;
 }
+
+constexpr std::array<Swap, 3> kHtmlEscapes = {{{"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}}};
+constexpr std::array<Swap, 3> kHtmlUnescapes = {{{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}}};
+// v1.1's escapes that v2 does not write; an escaped backslash stays one.
+constexpr std::array<Swap, 4> kV11Only = {
+    {{"\\\\", "\\\\"}, {"\\/", "/"}, {"\\u003c", "<"}, {"\\u003e", ">"}}};
 
 // Four-byte UTF-8 sequences as upper-case surrogate pair escapes; everything else as it is.
 std::string astralPairs(std::string_view literal) {
@@ -106,27 +120,7 @@ std::string astralPairs(std::string_view literal) {
 // v2's literal with non-ASCII as \uXXXX: v1.1's escaping with '/' and '<' '>' back to plain
 // characters.
 std::string asciiLiteral(std::string_view utf8) {
-    const std::string v11 = jsonString(utf8);
-    std::string out;
-    for (std::size_t i = 0; i < v11.size(); ++i) {
-        const std::string_view rest = std::string_view(v11).substr(i);
-        if (rest.starts_with("\\/")) {
-            out += '/';
-            ++i;
-        } else if (rest.starts_with("\\u003c")) {
-            out += '<';
-            i += 5;
-        } else if (rest.starts_with("\\u003e")) {
-            out += '>';
-            i += 5;
-        } else if (rest.starts_with("\\\\")) {
-            out += "\\\\";
-            ++i;
-        } else {
-            out += v11[i];
-        }
-    }
-    return out;
+    return swapped(jsonString(utf8), kV11Only);
 }
 
 }  // namespace
@@ -181,7 +175,8 @@ std::string plainString(std::string_view utf8) {
 }
 
 std::string v2String(std::string_view heldText, const V2TextStyle& style) {
-    const std::string text = style.htmlEscaped ? std::string(heldText) : htmlUnescaped(heldText);
+    const std::string text =
+        style.htmlEscaped ? std::string(heldText) : swapped(heldText, kHtmlUnescapes);
     if (style.astralEscaped) {
         return astralPairs(plainString(text));
     }
@@ -189,20 +184,7 @@ std::string v2String(std::string_view heldText, const V2TextStyle& style) {
 }
 
 std::string htmlEscaped(std::string_view plain) {
-    std::string out;
-    out.reserve(plain.size());
-    for (const char c : plain) {
-        if (c == '&') {
-            out += "&amp;";
-        } else if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return swapped(plain, kHtmlEscapes);
 }
 
 }  // namespace answers

@@ -60,37 +60,48 @@ class StartScripts : public testing::Test {
     fs::path root_;
 };
 
-TEST_F(StartScripts, RunWithoutCredentialsSaysSoInOneLineAndStartsTheDemo) {
-    const test::ChildResult r = start("run");
+struct Start {
+    const char* name;
+    const char* script;
+    bool credentials;     // an auth.txt in the repository root
+    const char* started;  // the program it ends in
+    bool toldWhy;         // one line on standard error says why the demo starts
+};
+
+void PrintTo(const Start& s, std::ostream* os) {
+    *os << s.name;
+}
+
+class StartScriptsWith : public StartScripts, public testing::WithParamInterface<Start> {};
+
+// Each keeps the promise of its first lines (what is missing is installed, then it builds) and
+// ends in the program it names, in the repository root.
+TEST_P(StartScriptsWith, StartTheirProgramInTheRepositoryRoot) {
+    const Start& s = GetParam();
+    if (s.credentials) {
+        std::ofstream(root_ / "auth.txt") << "1\n2\n3\n4\n";
+    }
+    const test::ChildResult r = start(s.script);
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "pelloran-demo in " + root_.string() + "\n");
+    EXPECT_EQ(r.out, std::string(s.started) + " in " + root_.string() + "\n");
+    EXPECT_EQ(calls(), "deps\nbuild release\n");
+    if (!s.toldWhy) {
+        EXPECT_EQ(r.err, "");
+        return;
+    }
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_THAT(r.err, HasSubstr("no auth.txt"));
     EXPECT_THAT(r.err, HasSubstr("pelloran-demo"));
-    // It keeps the promise of its first lines: what is missing is installed, then it builds.
-    EXPECT_EQ(calls(), "deps\nbuild release\n");
 }
 
-TEST_F(StartScripts, RunWithCredentialsStartsTheProgram) {
-    std::ofstream(root_ / "auth.txt") << "1\n2\n3\n4\n";
-    const test::ChildResult r = start("run");
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "pelloran in " + root_.string() + "\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(calls(), "deps\nbuild release\n");
-}
-
-TEST_F(StartScripts, DemoStartsTheDemoEvenWithCredentials) {
-    std::ofstream(root_ / "auth.txt") << "1\n2\n3\n4\n";
-    const test::ChildResult r = start("demo");
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "pelloran-demo in " + root_.string() + "\n");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(calls(), "deps\nbuild release\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, StartScriptsWith,
+    testing::Values(Start{"RunWithoutCredentials", "run", false, "pelloran-demo", true},
+                    Start{"RunWithCredentials", "run", true, "pelloran", false},
+                    Start{"DemoWithoutCredentials", "demo", false, "pelloran-demo", false},
+                    Start{"DemoWithCredentials", "demo", true, "pelloran-demo", false}),
+    [](const testing::TestParamInfo<Start>& p) { return std::string(p.param.name); });
 
 class DemoProgram : public testing::Test {
   protected:

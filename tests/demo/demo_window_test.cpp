@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "tests/support/console_recorder.h"
 #include "tests/support/message_box_catcher.h"
 #include "tests/support/save_dialog_stub.h"
+#include "tests/support/text_lines.h"
 #include "timeline/page3.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
@@ -106,15 +106,6 @@ class DemoWindow : public testing::Test {
     std::unique_ptr<MainWindow> window_;
 };
 
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 TEST_F(DemoWindow, AStreamRunStoresSamplePostsShowsTheCountsAndStopWritesTheTextCopy) {
     Page2& page = streamPage();
     chooseDestination(page.getDest()->button(), "tweets");
@@ -136,7 +127,7 @@ TEST_F(DemoWindow, AStreamRunStoresSamplePostsShowsTheCountsAndStopWritesTheText
                 Contains(HasSubstr("the service refused the v1.1 filtered stream")));
     const std::optional<std::string> records = test::readBytes(path("tweets.csv"));
     ASSERT_TRUE(records.has_value());
-    const std::vector<std::string> lines = linesOf(*records);
+    const std::vector<std::string> lines = test::linesOf(*records);
     ASSERT_EQ(lines.size(), kPosts * 6);
     std::map<std::string, int> classes;
     for (std::size_t r = 0; r < kPosts; ++r) {
