@@ -141,11 +141,9 @@ std::string jsonString(std::string_view utf8) {
             continue;
         }
         const unsigned code = nextCodePoint(utf8, i);
-        if (code < 0x20) {
-            appendEscape(out, code, kLowerHex);
-        } else if (code < 0x80) {
+        if (code >= 0x20 && code < 0x80) {
             out += static_cast<char>(code);
-        } else if (code < 0x10000) {
+        } else if (code < 0x10000) {  // a control character, or one beyond ASCII in the BMP
             appendEscape(out, code, kLowerHex);
         } else {
             const unsigned v = code - 0x10000;
