@@ -7,10 +7,10 @@ namespace sample {
 
 ConnectionEvent connectionEvent(std::size_t n) {
     static constexpr std::array<ConnectionEvent, 4> kTurns = {{
-        {true, 0},
         {false, 503},
         {true, 0},
         {false, 429},
+        {true, 0},
     }};
     return kTurns[n % kTurns.size()];
 }

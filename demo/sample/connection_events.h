@@ -18,10 +18,11 @@ struct ConnectionEvent {
     int refuseNext = 0;
 };
 
-// The n-th event (from 0), the four taking turns: an operational disconnect (the client
-// reconnects at once); a drop, then 503; an operational disconnect; a drop, then 429
-// TooManyConnections, since the service still counts the dropped connection as the app's one.
-// That 429 is API v2's counterpart of the 420 with which v1.1 told a client to calm down.
+// The n-th event (from 0), the four taking turns: a drop, then 503 (the client reconnects at once
+// and then waits); an operational disconnect (it reconnects at once); a drop, then 429
+// TooManyConnections, since the service still counts the dropped connection as the app's one;
+// an operational disconnect again. That 429 is API v2's counterpart of the 420 with which v1.1
+// told a client to calm down.
 ConnectionEvent connectionEvent(std::size_t n);
 
 }  // namespace sample

@@ -25,14 +25,14 @@ struct Pace {
     // least every 20 seconds".
     ms keepAliveEvery{20000};
     // A connection meets the next event of the service's after this many posts (0: never).
-    std::size_t postsBetweenEvents = 90;
+    std::size_t postsBetweenEvents = 60;
     // The stream's posts in all, across connections, before it only keeps the connection alive
     // (0: no end).
     std::size_t streamPosts = 0;
     // The posts' words and the timelines; the same seed writes the same posts.
     std::uint32_t seed = 27;
 
-    // A person's pace: a few posts a second with pauses, an event every half minute or so.
+    // A person's pace: a few posts a second with pauses, an event every forty seconds or so.
     static Pace human(std::uint32_t seed) {
         Pace p;
         p.seed = seed;

@@ -111,15 +111,15 @@ TEST(SampleStream, MeetsTheServiceEventsInTurnAndTheClientRidesThemOut) {
     const std::vector<std::string> expected = {
         "switched to v2",
         "connected over v2",
-        "dropped, 0 ms",  // an operational disconnect: again at once
-        "reconnected",
         "dropped, 0 ms",  // a drop, and then the service is busy
         "refused 503, 5000 ms",
         "reconnected",
-        "dropped, 0 ms",
+        "dropped, 0 ms",  // an operational disconnect: again at once
         "reconnected",
         "dropped, 0 ms",  // a drop, and the service still counts the old connection
         "too many connections (429), 60000 ms",
+        "reconnected",
+        "dropped, 0 ms",
         "reconnected",
     };
     ASSERT_TRUE(client.events->waitFor([&](const auto& events) {
