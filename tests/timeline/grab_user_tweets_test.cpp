@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -348,7 +349,7 @@ TEST_F(ExportTest, WithoutADestinationFailsAfterTheLookupAndWritesNothing) {
 struct WalkFailure {
     const char* name;
     bool isProtected;
-    int failOnPage;
+    std::optional<fake::RequestFault> fault;  // on the timeline's requests
     long httpStatus;
     std::size_t linesKept;
     long long bar;               // 42 was set before the export
@@ -375,9 +376,10 @@ TEST_P(FailedWalk, KeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
             kept.push_back(timeline.statuses[i].text);
     }
     timeline.isProtected = c.isProtected;
-    timeline.failOnPage = c.failOnPage;
     timeline.ignoresPaging = c.ignoresPaging;
     setTimeline(timeline);
+    if (c.fault)
+        service_.failRequests(kTimeline, *c.fault);
     processing_bar.set(42);
     MessageBoxCatcher catcher;
 
@@ -402,11 +404,13 @@ TEST_P(FailedWalk, KeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedWalk,
                          testing::ValuesIn(std::vector<WalkFailure>{
-                             {"ServerErrorOnTheSecondPage", false, 2, 500, 200, 10},
-                             {"ServerErrorOnTheFirstPage", false, 1, 500, 0, 42},
-                             {"ProtectedAccount", true, 0, 401, 0, 42},
+                             {"ServerErrorFromTheSecondPageOn", false,
+                              fake::RequestFault::answer(500, 2, true), 500, 200, 10},
+                             {"ServerErrorFromTheFirstPageOn", false,
+                              fake::RequestFault::answer(500, 1, true), 500, 0, 42},
+                             {"ProtectedAccount", true, std::nullopt, 401, 0, 42},
                              // Without the check the walk would loop for ever, the file growing.
-                             {"MaxIdIgnored", false, 0, 0, 200, 10, true},
+                             {"MaxIdIgnored", false, std::nullopt, 0, 200, 10, true},
                          }),
                          [](const testing::TestParamInfo<WalkFailure>& row) {
                              return std::string(row.param.name);

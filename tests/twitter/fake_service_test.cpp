@@ -117,7 +117,7 @@ TEST(FakeService, StreamsItsPlanByteForByteAndRecordsTheTrack) {
 TEST(FakeService, PagesTheTimelineByCountAndMaxIdUpToTheCap) {
     FakeService svc;
     const auto statuses = fake::makeTimeline(3300, fake::FakeUser{});
-    svc.setTimeline("PelloranDev", {statuses, false, 0});
+    svc.setTimeline("PelloranDev", {statuses});
     const auto page = [&](const std::string& query) {
         const auto res =
             signedRequest(svc, fake::fakeAuth(), "GET",
