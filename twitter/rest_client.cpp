@@ -87,10 +87,11 @@ struct RestClient::Impl {
                 if (!wait)
                     throw;
                 textio::consoleErrorLine(retryLine(failure, *wait));
-                if (options.retrySleep)
+                if (options.retrySleep) {
                     options.retrySleep(*wait);
-                else
+                } else {
                     std::this_thread::sleep_for(*wait);
+                }
             }
         }
     }
