@@ -499,11 +499,7 @@ TEST_P(RetriedPage, IsAskedAgainAndTheExportCompletesOrEndsAsBeforeAfterTheLastT
     for (const std::chrono::milliseconds wait : retryWaits_)
         waited.push_back(wait.count());
     EXPECT_EQ(waited, c.waits);
-    std::vector<std::string> said;
-    for (const std::string& line : console_.err()) {
-        if (line.find("; trying again in ") != std::string::npos)
-            said.push_back(line);
-    }
+    const std::vector<std::string> said = console_.errWith("; trying again in ");
     ASSERT_EQ(said.size(), c.waits.size());
     for (std::size_t i = 0; i < said.size(); ++i) {
         EXPECT_THAT(said[i],

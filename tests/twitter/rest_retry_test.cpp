@@ -23,8 +23,11 @@ namespace twitter {
 namespace {
 
 using fake::RequestFault;
-using ::testing::ElementsAreArray;
+using ::testing::AllOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 enum class Api { V11, V2 };
 enum class Asked { Lookup, PageTwo };
@@ -158,21 +161,15 @@ TEST_P(RetriedRequest, AsksTheSameRequestAgainOnlyAfterWhatTheNextTryMayNotMeet)
 
     // Each wait, and one line on standard error for it.
     EXPECT_EQ(waits, c.waits);
-    std::vector<std::string> lines;
-    for (const std::string& line : console.err()) {
-        if (line.find("trying again") != std::string::npos)
-            lines.push_back(line);
-    }
+    const std::vector<std::string> lines = console.errWith("; trying again in ");
     ASSERT_EQ(lines.size(), c.waits.size());
+    const Auth auth = fake::fakeAuth();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_TRUE(lines[i].starts_with("twitter: ")) << lines[i];
-        EXPECT_TRUE(
-            lines[i].ends_with("; trying again in " + std::to_string(c.waits[i] / 1000) + " s"))
-            << lines[i];
-        const auto auth = fake::fakeAuth();
-        for (const std::string& secret :
-             {auth.consumerKey(), auth.consumerSecret(), auth.accessToken(), auth.accessSecret()})
-            EXPECT_THAT(lines[i], ::testing::Not(HasSubstr(secret)));
+        EXPECT_THAT(lines[i],
+                    AllOf(StartsWith("twitter: "),
+                          EndsWith("; trying again in " + std::to_string(c.waits[i] / 1000) + " s"),
+                          Not(HasSubstr(auth.consumerKey())), Not(HasSubstr(auth.consumerSecret())),
+                          Not(HasSubstr(auth.accessToken())), Not(HasSubstr(auth.accessSecret()))));
     }
 }
 
