@@ -12,8 +12,9 @@ inline constexpr const char* kTextCopySuffix = ".txt";
 inline constexpr std::size_t kTextCopyPiece = std::size_t{1} << 20;
 
 // Copies the record file's lines, in order and unchanged, to `copyPath`, each ending with the
-// platform's line end whatever it ended with before (CR LF, LF or CR); a record that a killed run
-// left cut short at its end (RecordFile::wholeRecordsLength) is left out. Where the copy can take
+// platform's line end whatever it ended with before (CR LF, LF or CR); the start of a record that
+// a killed run left cut short at its end, which cannot be completed, is left out, and one that
+// lacks only line ends is copied as it is (RecordFile::wholeRecordsLength). Where the copy can take
 // the place of an earlier file of that name keeping all it had (textio::FileReplacement), it is
 // written beside it and renamed over it once whole, so the earlier file stays as it was until
 // then, and for good when the copy fails (the system copies the record file into it meanwhile, on a

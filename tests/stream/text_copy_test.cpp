@@ -154,10 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"EndsInsideACharacter", "one\n\xE2\x82", std::nullopt, "line 2"},
         CopyCase{"NoRecordFile", std::nullopt, std::nullopt, "out.csv"},
         // A killed run's record cut short, which the next record would cut off: only whole
-        // records reach the copy. An end that is not a record is copied as it is.
+        // records reach the copy, and one that lacks only line ends, which the next record would
+        // complete. An end that is not a record is copied as it is.
         CopyCase{"RecordCutShortIsLeftOut",
                  oneRecord + oneRecord + "Twitter Username: bo\nTweet: caf\xC3",
                  oneRecord + oneRecord},
+        CopyCase{"RecordLackingItsLineEndsIsCopied",
+                 oneRecord + oneRecord.substr(0, oneRecord.size() - 3),
+                 oneRecord + oneRecord.substr(0, oneRecord.size() - 3) + "\n"},
         CopyCase{"EndThatIsNoRecordIsCopied", oneRecord + "notes: caf\xC3\xA9",
                  oneRecord + "notes: caf\xC3\xA9\n"}),
     [](const testing::TestParamInfo<CopyCase>& row) { return std::string(row.param.name); });
