@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "textio/file_replacement.h"
+
 namespace pelloran {
 
 inline constexpr const char* kTextCopySuffix = ".txt";
@@ -21,8 +23,10 @@ inline constexpr std::size_t kTextCopyPiece = std::size_t{1} << 20;
 // thread of its own, as cp would, while the record file is checked); otherwise it is written into
 // that file, and only after the whole record file has been read and checked. A file the user may
 // not write is refused and left alone. The record file is read as UTF-8. Throws when the record
-// file cannot be opened or read, holds no record, holds bytes that are not UTF-8, or the copy
-// cannot be written.
-void makeTextCopy(const std::string& recordPath, const std::string& copyPath);
+// file cannot be opened or read, holds no record, holds bytes that are not UTF-8, is cut short
+// while it is copied, or the copy cannot be written. `copyRange` is how the system is asked to
+// copy (tests play one that copies short).
+void makeTextCopy(const std::string& recordPath, const std::string& copyPath,
+                  textio::CopyRange copyRange = textio::systemCopyRange);
 
 }  // namespace pelloran
