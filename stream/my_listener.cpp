@@ -65,8 +65,10 @@ std::optional<bool> MyListener::on_data(std::string_view raw) {
     if (answer) {
         lastFailure_.clear();
     } else if (failure && *failure != lastFailure_) {
-        // A record file that cannot be written fails every message alike: told once.
+        // A record file that cannot be written fails every message alike: told once, on standard
+        // error as every failure is, and in the window.
         lastFailure_ = *failure;
+        textio::reportFailure(*failure);
         if (failures_) {
             failures_(std::move(*failure));
         }

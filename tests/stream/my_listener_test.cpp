@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "tests/stream/stream_state.h"
 #include "tests/support/console_recorder.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/ordinary_user.h"
 #include "textio/unique_fd.h"
 #include "textio/write_all.h"
 
@@ -214,8 +216,11 @@ TEST_P(ListenerFailure, WritesOnlyTheErrorLine) {
     EXPECT_NE(out[0].find(c.reason), std::string::npos) << out[0];
     if (c.toldUser) {
         EXPECT_EQ(told(), std::vector<std::string>{out[0].substr(15)});
+        EXPECT_EQ(console_.err(),
+                  std::vector<std::string>{"Pelloran failure: " + out[0].substr(15)});
     } else {
         EXPECT_TRUE(told().empty());
+        EXPECT_TRUE(console_.err().empty());
     }
 }
 
@@ -316,6 +321,61 @@ TEST_F(Listener, AFailureOnEveryMessageIsToldOnce) {
     EXPECT_EQ(told().size(), 3u);
     EXPECT_EQ(told()[2], told()[0]);
     EXPECT_EQ(console_.out().size(), 14u);  // every failing message still has its error line
+    std::vector<std::string> reports;
+    for (const std::string& report : told()) {
+        reports.push_back("Pelloran failure: " + report);
+    }
+    EXPECT_EQ(console_.err(), reports);  // standard error hears what the window is told
+}
+
+// A record file that the user may not write (here a read-only one of their own; root could write
+// it, so the listener runs as an ordinary user in a child process): the error line on standard
+// output for each message, and the failure once, on standard error and to the window.
+TEST_F(Listener, ReadOnlyRecordFileIsToldOnStandardErrorOnce) {
+    const test::OrdinaryUser user = test::ordinaryUser();
+    ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
+    test::writeBytes(csv(), "kept\n");
+    ASSERT_EQ(::chown(csv().c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod(csv().c_str(), 0444), 0);
+
+    // Each line of the child's, as "<channel> <line>", ending in a NUL.
+    const test::AsOrdinaryUser run = test::runAsOrdinaryUser([] {
+        std::string said;
+        const auto say = [&](char channel, const std::string& line) {
+            said.append(1, channel).append(" ").append(line).push_back('\0');
+        };
+        const test::ConsoleRecorder console;
+        MyListener l(
+            fixed(1), [](WindowChanges) {}, [&](std::string report) { say('W', report); });
+        l.on_data(statusMessage("one", "a", "1"));
+        l.on_data(statusMessage("two", "a", "2"));
+        for (const std::string& line : console.out()) {
+            say('O', line);
+        }
+        for (const std::string& line : console.err()) {
+            say('E', line);
+        }
+        return said;
+    });
+    if (!run.asUser) {
+        GTEST_SKIP() << run.said;
+    }
+
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    std::vector<std::string> window;
+    for (std::size_t at = 0; at < run.said.size();) {
+        const std::size_t end = run.said.find('\0', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = run.said.substr(at + 2, end - at - 2);
+        (run.said[at] == 'O' ? out : run.said[at] == 'E' ? err : window).push_back(line);
+        at = end + 1;
+    }
+    const std::string failure = "cannot open the record file " + csv() + ": Permission denied";
+    EXPECT_EQ(out, std::vector<std::string>(2, "Error on_data: " + failure));
+    EXPECT_EQ(err, std::vector<std::string>{"Pelloran failure: " + failure});
+    EXPECT_EQ(window, std::vector<std::string>{failure});
+    EXPECT_EQ(readBytes(csv()), "kept\n");
 }
 
 // A write cut short part-way (here by the file size limit) leaves none of the record behind, and
