@@ -50,14 +50,14 @@ off_t readPieces(const textio::UniqueFd& fd, off_t length, const std::string& pa
                                      " bytes it held; the text copy was not made");
         }
         const std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
-        at += n;
         if constexpr (std::is_same_v<decltype(use(piece, at)), bool>) {
-            if (!use(piece, at - n)) {
-                return at;
+            if (!use(piece, at)) {
+                return at + n;
             }
         } else {
-            use(piece, at - n);
+            use(piece, at);
         }
+        at += n;
     }
     return at;
 }
