@@ -100,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"EmptyBanner", goodAuth, "banner_empty.jpg", "logo.jpg"},
         Failure{"PngUnderTheBannersName", goodAuth, "banner_png_named_jpg.jpg", "Not a JPEG file"},
         Failure{"BannerHeaderClaims30000x30000", goodAuth, "banner_30000x30000.jpg",
-                "30000 x 30000 pixels"}),
+                "30000 x 30000 pixels"},
+        Failure{"ProgressiveBannerHeaderClaims10950x10950", goodAuth,
+                "banner_progressive_claims_10950x10950.jpg", "10950 x 10950 pixels"}),
     [](const testing::TestParamInfo<Failure>& p) { return std::string(p.param.name); });
 
 TEST_F(StartUp, ABannerThatIsADirectoryIsReported) {

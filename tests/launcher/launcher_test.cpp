@@ -405,6 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpFailure{"EmptyBanner", banner("banner_empty.jpg"), "logo.jpg"},
         StartUpFailure{"PngUnderTheBannersName", banner("banner_png_named_jpg.jpg"), "logo.jpg"},
         StartUpFailure{"BannerTooBig", banner("banner_30000x30000.jpg"), "logo.jpg"},
+        StartUpFailure{"ProgressiveBannerClaimingTooMuch",
+                       banner("banner_progressive_claims_10950x10950.jpg"), "logo.jpg"},
         StartUpFailure{"BannerIsADirectory",
                        [](const fs::path& folder) {
                            fs::remove(folder / "logo.jpg");
