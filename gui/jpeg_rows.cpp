@@ -178,8 +178,21 @@ struct JpegRows::State {
     bool started = false;
     bool decoding = false;  // false once a failure stopped the decoding: the rest is grey
     bool cmyk = false;
+    // The size that the header gave. A later frame header in the file can make libjpeg change
+    // its own fields, not the rows it gives: decoding stops there.
+    int width = 0;
+    int height = 0;
     std::vector<std::uint8_t> row;  // one row as libjpeg gives it
     std::string warning;
+
+    // After a call into libjpeg that read on in the file.
+    void stopIfSizeChanged() {
+        if (decoding && (info.image_width != static_cast<JDIMENSION>(width) ||
+                         info.image_height != static_cast<JDIMENSION>(height))) {
+            decoding = false;
+            warning = "a second frame header gives another size";
+        }
+    }
 
     ~State() {
         if (created) {
@@ -247,16 +260,18 @@ JpegRows::JpegRows(const std::string& file) : state_(std::make_unique<State>()) 
     // that follows is the only filter.
     s.cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
     s.info.out_color_space = s.cmyk ? JCS_CMYK : JCS_RGB;
+    s.width = static_cast<int>(s.info.image_width);
+    s.height = static_cast<int>(s.info.image_height);
 }
 
 JpegRows::~JpegRows() = default;
 
 int JpegRows::width() const {
-    return static_cast<int>(state_->info.image_width);
+    return state_->width;
 }
 
 int JpegRows::height() const {
-    return static_cast<int>(state_->info.image_height);
+    return state_->height;
 }
 
 void JpegRows::readRow(std::span<std::uint8_t> rgb) {
@@ -264,13 +279,18 @@ void JpegRows::readRow(std::span<std::uint8_t> rgb) {
     if (!s.started) {
         s.started = true;
         s.decoding = s.guarded([&] { jpeg_start_decompress(&s.info); });
-        s.row.resize(static_cast<std::size_t>(width()) * (s.cmyk ? 4 : 3));
+        s.stopIfSizeChanged();
+        // What libjpeg writes a row, which is what the header said, or at least the row's width.
+        s.row.resize(std::max(static_cast<std::size_t>(width()) * (s.cmyk ? 4 : 3),
+                              std::size_t{s.info.output_width} *
+                                  static_cast<std::size_t>(std::max(s.info.output_components, 0))));
     }
     JSAMPROW row = s.row.data();
     if (s.decoding && s.info.output_scanline < s.info.output_height &&
         !s.guarded([&] { jpeg_read_scanlines(&s.info, &row, 1); })) {
         s.decoding = false;
     }
+    s.stopIfSizeChanged();
     if (!s.decoding) {
         if (s.warning.empty()) {
             s.warning = s.errors.message.data();

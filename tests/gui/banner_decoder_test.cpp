@@ -231,6 +231,16 @@ INSTANTIATE_TEST_SUITE_P(
                 {"10950 x 10950 pixels", "cut short or damaged"}}),
     [](const testing::TestParamInfo<Refused>& p) { return std::string(p.param.name); });
 
+// A progressive picture with a second frame header of another size further on (found by the
+// fuzz target): libjpeg stops at it, and the banner keeps the first size, grey where it stopped.
+TEST_F(BannerDecoder, ASecondFrameHeaderStopsTheDecodingAtTheFirstSize) {
+    const RgbPicture got = decodeResampled(
+        fs::path(PELLORAN_TEST_DATA) / "banner_two_frame_headers.jpg", bannerWidth, bannerHeight);
+    EXPECT_EQ(got.width, bannerWidth);
+    EXPECT_EQ(got.height, bannerHeight);
+    EXPECT_NE(got.warning.find("two SOF markers"), std::string::npos) << got.warning;
+}
+
 // The same crafted header on a baseline picture: decoded as far as its data goes, grey beyond,
 // a few rows at a time.
 TEST_F(BannerDecoder, ACraftedHeaderOnABaselinePictureShowsGreyInBoundedMemory) {
