@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/main/main_window.h"
-#include "app/main/program.h"
+#include "app/main/program_parts.h"
 #include "demo/sample/sample_service.h"
 
 namespace pelloran {

@@ -7,37 +7,10 @@
 #include <iostream>
 
 #include "app/main/command_line.h"
-#include "app/state.h"
-#include "startup/keys.h"
+#include "app/main/program_parts.h"
 #include "textio/console.h"
-#include "twitter/auth.h"
 
 namespace pelloran {
-namespace {
-
-void zeroCounters() {
-    tweet_count = 0;
-    sentimentPos = 0;
-    sentimentNeu = 0;
-    sentimentNeg = 0;
-}
-
-}  // namespace
-
-ProgramParts pelloranParts() {
-    const keys credentials("auth.txt");
-    return {twitter::Auth(credentials.consumer_key, credentials.consumer_secret)
-                .withAccessToken(credentials.access_token, credentials.access_secret)};
-}
-
-std::unique_ptr<MainWindow> buildProgramWindow(ProgramParts parts, const QString& banner) {
-    auth = std::make_shared<const twitter::Auth>(std::move(parts.credentials));
-    zeroCounters();
-    seams() = std::move(parts.seams);
-    auto window = std::make_unique<MainWindow>(banner);
-    window->setWindowTitle(parts.title);
-    return window;
-}
 
 Program::Program(int& argc, char** argv) : Program(argc, argv, pelloranParts()) {}
 
@@ -59,7 +32,7 @@ void Program::runUntilClosed() {
     std::_Exit(status);
 }
 
-int startPelloran(int argc, char** argv) {
+int startPelloran(int argc, char** argv, const std::function<void(Program&)>& shown) {
     if (const std::optional<int> status =
             answerCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
                               std::cout, std::cerr)) {
@@ -67,6 +40,9 @@ int startPelloran(int argc, char** argv) {
     }
     textio::runReported([&] {
         Program program(argc, argv);
+        if (shown) {
+            shown(program);
+        }
         program.runUntilClosed();
     });
     return 1;  // runUntilClosed never returns: start-up failed

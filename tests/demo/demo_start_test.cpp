@@ -113,20 +113,29 @@ class DemoProgram : public testing::Test {
     QTemporaryDir scratch_;
 };
 
-TEST_F(DemoProgram, RefusesAnArgumentBeforeAnythingStarts) {
-    const test::ChildResult r = run({"--frobnicate"});
-    ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "pelloran-demo: unexpected argument \"--frobnicate\"; pelloran-demo takes no "
-              "options\n");
+// Its command line is read as the program's is: --help names the sample accounts, Qt's options
+// pass, anything else is refused before anything starts.
+TEST_F(DemoProgram, AnswersItsCommandLineAsTheProgramDoes) {
+    const test::ChildResult help = run({"--help"});
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.status, 0);
+    for (const char* name : {"thirty_posts", "full_timeline", "protected_one", "no_such_user"}) {
+        EXPECT_THAT(help.out, HasSubstr(name));
+    }
+    EXPECT_EQ(help.err, "");
+
+    const test::ChildResult refused = run({"--frobnicate"});
+    ASSERT_TRUE(refused.finished);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_THAT(refused.err, ::testing::StartsWith("pelloran-demo: unexpected argument "
+                                                   "\"--frobnicate\""));
 }
 
 // An auth.txt that the program could not read is no business of the demo's; the banner is.
 TEST_F(DemoProgram, NeedsTheBannerButNeverTheCredentials) {
     fs::create_directory(fs::path(scratch_.path().toStdString()) / "auth.txt");
-    const test::ChildResult r = run();
+    const test::ChildResult r = run({"-platform", "offscreen"});  // Qt's option is let through
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");

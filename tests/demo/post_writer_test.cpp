@@ -105,6 +105,10 @@ struct Query {
     const char* words;  // what its posts carry
 };
 
+void PrintTo(const Query& q, std::ostream* os) {
+    *os << q.typed;
+}
+
 class RuleWordsOf : public testing::TestWithParam<Query> {};
 
 // The rule the client makes of the query (twitter/track_rule.h), and the words a post carries
