@@ -104,6 +104,9 @@ class Shots {
         return 0;
     }
 
+    // The files the pictures' runs wrote go; the stream has sent all its posts.
+    void removeFiles() { files_.remove(); }
+
   private:
     sample::SampleService service_;
     QTemporaryDir files_;
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
     gui::Application app(argc, argv);
     Shots shots(banner);
     const int status = shots.draw(folder);
+    shots.removeFiles();
     // The stream is still open: end as the program ends, with nothing torn down under it.
     textio::flushConsole();
     std::fflush(stdout);
