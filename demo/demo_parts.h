@@ -8,8 +8,8 @@
 #include <QString>
 #include <string>
 
-#include "app/main/main_window.h"
-#include "app/main/program_parts.h"
+#include "program/main_window.h"
+#include "program/program_parts.h"
 #include "demo/sample/sample_service.h"
 
 namespace pelloran {

@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/main/program_parts.h"
+#include "program/program_parts.h"
 #include "app/state.h"
 #include "demo/demo_parts.h"
 #include "demo/sample/sample_service.h"

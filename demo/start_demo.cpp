@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main/program.h"
-#include "app/main/program_parts.h"
+#include "program/program.h"
+#include "program/program_parts.h"
 #include "demo/demo_parts.h"
 #include "demo/sample/sample_accounts.h"
 #include "demo/sample/sample_service.h"

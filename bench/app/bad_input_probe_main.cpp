@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/program.h"
+#include "program/program.h"
 #include "app/seams.h"
 #include "app/state.h"
 #include "stream/page2.h"

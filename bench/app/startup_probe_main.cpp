@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/main/program.h"
+#include "program/program.h"
 #include "expose_watch.h"
 #include "tests/support/peak_memory.h"
 #include "textio/console.h"

@@ -46,9 +46,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/main/main_view.h"
-#include "app/main/main_window.h"
-#include "app/main/program.h"
+#include "program/main_view.h"
+#include "program/main_window.h"
+#include "program/program.h"
 #include "app/seams.h"
 #include "app/state.h"
 #include "gui/application.h"

@@ -19,7 +19,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/main/main_window.h"
+#include "program/main_window.h"
 #include "app/seams.h"
 #include "app/state.h"
 #include "tests/support/fake_service.h"

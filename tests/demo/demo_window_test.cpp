@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/program_parts.h"
+#include "program/program_parts.h"
 #include "app/seams.h"
 #include "app/state.h"
 #include "demo/demo_parts.h"

@@ -8,7 +8,7 @@
 #include <QLayout>
 #include <QTest>
 
-#include "app/main/main_window.h"
+#include "program/main_window.h"
 #include "app/state.h"
 #include "gui/colours.h"
 #include "stream/page2.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/main/main_window.h"
+#include "program/main_window.h"
 #include "app/seams.h"
 #include "app/state.h"
 #include "gui/gui_queue.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/main_window.h"
+#include "program/main_window.h"
 #include "app/seams.h"
 #include "tests/support/console_recorder.h"
 #include "tests/support/fake_service.h"

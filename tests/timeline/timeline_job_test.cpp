@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/main/main_view.h"
+#include "program/main_view.h"
 #include "app/state.h"
 #include "gui/progress_bar.h"
 #include "tests/support/save_dialog_stub.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/main/main_window.h"
+#include "program/main_window.h"
 #include "gui/application.h"
 
 namespace pelloran {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/main/program.h"
+#include "program/program.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
-#include "app/main/command_line.h"
-#include "app/main/program_parts.h"
+#include "program/command_line.h"
+#include "program/program_parts.h"
 #include "textio/console.h"
 
 namespace pelloran {

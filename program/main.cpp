@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/main/program.h"
+#include "program/program.h"
 
 int main(int argc, char** argv) {
     return pelloran::startPelloran(argc, argv);

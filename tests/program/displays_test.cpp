@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/main/main_view.h"
-#include "app/main/main_window.h"
 #include "app/state.h"
 #include "gui/progress_bar.h"
+#include "program/main_view.h"
+#include "program/main_window.h"
 #include "stream/page2.h"
 #include "timeline/page3.h"
 

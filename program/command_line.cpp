@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/main/command_line.h"
+#include "program/command_line.h"
 
 namespace pelloran {
 

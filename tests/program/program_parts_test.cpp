@@ -2,7 +2,7 @@
 // Start-up over the parts a composition root hands it: the program's own (the service's
 // addresses, "Pelloran") and another root's, each put in place whole.
 
-#include "app/main/program_parts.h"
+#include "program/program_parts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/main/program_parts.h"
+#include "program/program_parts.h"
 
 #include "app/state.h"
 #include "startup/keys.h"

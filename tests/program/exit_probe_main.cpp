@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "app/main/program.h"
 #include "app/threader.h"
 #include "gui/gui_queue.h"
+#include "program/program.h"
 #include "textio/console.h"
 
 namespace {

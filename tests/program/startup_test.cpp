@@ -18,7 +18,7 @@ namespace pelloran {
 namespace {
 
 const std::filesystem::path program = PELLORAN_BINARY_DIR "/pelloran";
-const std::filesystem::path exitProbe = PELLORAN_BINARY_DIR "/tests/app/pelloran_exit_probe";
+const std::filesystem::path exitProbe = PELLORAN_BINARY_DIR "/tests/program/pelloran_exit_probe";
 const std::string goodAuth = "ck-secret-1\ncs-secret-2\nat-secret-3\nas-secret-4\n";
 // Qt on X11 with no X server to reach: whatever needs a display fails.
 const std::vector<std::string> noDisplay{"QT_QPA_PLATFORM=xcb", "DISPLAY", "WAYLAND_DISPLAY"};

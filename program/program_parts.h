@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/main/main_window.h"
+#include "program/main_window.h"
 #include "app/seams.h"
 #include "twitter/auth.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/main/main_view.h"
+#include "program/main_view.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

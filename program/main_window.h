@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "app/main/main_view.h"
+#include "program/main_view.h"
 #include "gui/progress_bar.h"
 
 namespace pelloran {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/main/main_window.h"
+#include "program/main_window.h"
 
 #include <gtest/gtest.h>
 
