@@ -8,9 +8,9 @@
 #include <QString>
 #include <string>
 
+#include "demo/sample/sample_service.h"
 #include "program/main_window.h"
 #include "program/program_parts.h"
-#include "demo/sample/sample_service.h"
 
 namespace pelloran {
 

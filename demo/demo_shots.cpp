@@ -17,11 +17,11 @@
 #include <functional>
 #include <memory>
 
-#include "program/program_parts.h"
 #include "app/state.h"
 #include "demo/demo_parts.h"
 #include "demo/sample/sample_service.h"
 #include "gui/application.h"
+#include "program/program_parts.h"
 #include "stream/page2.h"
 #include "textio/console.h"
 #include "timeline/page3.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "program/program.h"
-#include "program/program_parts.h"
 #include "demo/demo_parts.h"
 #include "demo/sample/sample_accounts.h"
 #include "demo/sample/sample_service.h"
+#include "program/program.h"
+#include "program/program_parts.h"
 #include "startup/command_line.h"
 #include "textio/console.h"
 

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "program/main_view.h"
 #include "gui/progress_bar.h"
+#include "program/main_view.h"
 
 namespace pelloran {
 

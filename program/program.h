@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "program/main_window.h"
 #include "gui/application.h"
+#include "program/main_window.h"
 
 namespace pelloran {
 

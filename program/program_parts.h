@@ -6,8 +6,8 @@
 #include <QString>
 #include <memory>
 
-#include "program/main_window.h"
 #include "app/seams.h"
+#include "program/main_window.h"
 #include "twitter/auth.h"
 
 namespace pelloran {

@@ -46,13 +46,13 @@
 #include <thread>
 #include <vector>
 
-#include "program/main_view.h"
-#include "program/main_window.h"
-#include "program/program.h"
 #include "app/seams.h"
 #include "app/state.h"
 #include "gui/application.h"
 #include "gui/gui_queue.h"
+#include "program/main_view.h"
+#include "program/main_window.h"
+#include "program/program.h"
 #include "stream/message_fields.h"
 #include "stream/page2.h"
 #include "stream/record_file.h"

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "program/program_parts.h"
 #include "app/seams.h"
 #include "app/state.h"
 #include "demo/demo_parts.h"
 #include "demo/sample/sample_service.h"
 #include "gui/gui_queue.h"
+#include "program/program_parts.h"
 #include "stream/page2.h"
 #include "tests/stream/files.h"
 #include "tests/stream/gui_wait.h"
