@@ -84,6 +84,20 @@ constexpr JsonChar decodeJsonChar(std::string_view text, std::size_t at) noexcep
     return {u.codePoint, u.length};
 }
 
+// A JSON string's content cut from a message with its closing quote still on (as the record file
+// keeps a tweet's text), without that quote: an odd run of backslashes before the last quote
+// escapes it, so it is then part of the content.
+constexpr std::string_view withoutClosingQuote(std::string_view raw) noexcept {
+    if (raw.empty() || raw.back() != '"') {
+        return raw;
+    }
+    std::size_t backslashes = 0;
+    while (backslashes + 1 < raw.size() && raw[raw.size() - 2 - backslashes] == '\\') {
+        ++backslashes;
+    }
+    return backslashes % 2 == 0 ? raw.substr(0, raw.size() - 1) : raw;
+}
+
 // The HTML entities that tweet texts carry, by name, and the character each stands for.
 struct HtmlEntity {
     std::string_view name;
