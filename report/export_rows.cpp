@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "report/byte_scan.h"
 #include "report/post_time.h"
 #include "report/tweet_text.h"
 
@@ -13,24 +14,9 @@ namespace {
 constexpr std::string_view kCsvHeader =
     "created_at,username,id,link,sentiment,text,sentiment_label\r\n";
 
-// The bytes that make a CSV field need its quotes (RFC 4180, 2.6).
-constexpr std::array<bool, 256> kCsvSpecial = [] {
-    std::array<bool, 256> special{};
-    for (const char c : {',', '"', '\r', '\n'}) {
-        special[static_cast<unsigned char>(c)] = true;
-    }
-    return special;
-}();
-
 void appendCsvField(std::string_view field, std::string& out) {
-    bool quoted = false;
-    for (const char c : field) {
-        if (kCsvSpecial[static_cast<unsigned char>(c)]) {
-            quoted = true;
-            break;
-        }
-    }
-    if (!quoted) {
+    // The bytes that make a field need its quotes (RFC 4180, 2.6).
+    if (!scan::holdsAny(field, ',', '"', '\r', '\n')) {
         out.append(field);
         return;
     }
@@ -109,7 +95,7 @@ void RowWriter::appendRow(const StoredRecord& record, std::string& out) {
     const std::optional<std::int64_t> ms = postTimeMs(record.statusId);
     if (format_ == ExportFormat::csv) {
         if (ms) {
-            appendIsoUtc(*ms, out);
+            times_.append(*ms, out);
         }
         out += ',';
         appendCsvField(record.user, out);
@@ -123,7 +109,7 @@ void RowWriter::appendRow(const StoredRecord& record, std::string& out) {
     out += "{\"created_at\":";
     if (ms) {
         out += '"';
-        appendIsoUtc(*ms, out);
+        times_.append(*ms, out);
         out += '"';
     } else {
         out += "null";

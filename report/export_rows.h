@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/post_time.h"
 #include "report/stored_record.h"
 
 namespace report {
@@ -28,6 +29,7 @@ class RowWriter {
 
   private:
     ExportFormat format_;
+    IsoUtcWriter times_;
     std::string text_;  // the decoded text of the record being written
 };
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "report/post_time.h"
 
-#include <charconv>
-
 namespace report {
 namespace {
 
@@ -26,13 +24,12 @@ Date dateOf(std::int64_t days) {
     return {static_cast<std::int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
-void appendDigits(std::uint64_t value, int width, std::string& out) {
-    char digits[20];
-    for (int i = width - 1; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + value % 10);
+// Writes `value` as `width` decimal digits, leading zeros included, ending just before `end`.
+void putDigits(std::uint64_t value, int width, char* end) {
+    for (int i = 1; i <= width; ++i) {
+        *(end - i) = static_cast<char>('0' + value % 10);
         value /= 10;
     }
-    out.append(digits, static_cast<std::size_t>(width));
 }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
@@ -43,32 +40,38 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
 
 std::optional<std::int64_t> postTimeMs(std::string_view statusId) {
     std::uint64_t id = 0;
-    const char* end = statusId.data() + statusId.size();
-    const auto [stop, error] = std::from_chars(statusId.data(), end, id);
-    if (error != std::errc{} || stop != end || id <= kLastIdWithoutTime) {
+    for (const char c : statusId) {
+        if (c < '0' || c > '9' || __builtin_mul_overflow(id, 10u, &id) ||
+            __builtin_add_overflow(id, static_cast<unsigned>(c - '0'), &id)) {
+            return std::nullopt;
+        }
+    }
+    if (statusId.empty() || id <= kLastIdWithoutTime) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(id >> 22) + kIdEpochMs;
 }
 
-void appendIsoUtc(std::int64_t ms, std::string& out) {
+void IsoUtcWriter::append(std::int64_t ms, std::string& out) {
     const std::int64_t days = floorDiv(ms, 86'400'000);
     const auto inDay = static_cast<std::uint64_t>(ms - days * 86'400'000);
-    const Date date = dateOf(days);
-    appendDigits(static_cast<std::uint64_t>(date.year), 4, out);
-    out += '-';
-    appendDigits(date.month, 2, out);
-    out += '-';
-    appendDigits(date.day, 2, out);
-    out += 'T';
-    appendDigits(inDay / 3'600'000, 2, out);
-    out += ':';
-    appendDigits(inDay / 60'000 % 60, 2, out);
-    out += ':';
-    appendDigits(inDay / 1000 % 60, 2, out);
-    out += '.';
-    appendDigits(inDay % 1000, 3, out);
-    out += 'Z';
+    char* text = text_;
+    if (days != day_) {
+        const Date date = dateOf(days);
+        putDigits(static_cast<std::uint64_t>(date.year), 4, text + 4);
+        putDigits(date.month, 2, text + 7);
+        putDigits(date.day, 2, text + 10);
+        day_ = days;
+    }
+    putDigits(inDay / 3'600'000, 2, text + 13);
+    putDigits(inDay / 60'000 % 60, 2, text + 16);
+    putDigits(inDay / 1000 % 60, 2, text + 19);
+    putDigits(inDay % 1000, 3, text + 23);
+    out.append(text, sizeof text_ - 1);
+}
+
+void appendIsoUtc(std::int64_t ms, std::string& out) {
+    IsoUtcWriter().append(ms, out);
 }
 
 }  // namespace report

@@ -5,6 +5,7 @@
 // milliseconds since its own epoch (the top bits above a 22-bit machine and sequence part).
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,5 +25,15 @@ std::optional<std::int64_t> postTimeMs(std::string_view statusId);
 // ISO 8601 in UTC to the millisecond, as "2020-12-21T22:15:44.123Z"; `ms` since the Unix epoch,
 // of a year from 0 to 9999.
 void appendIsoUtc(std::int64_t ms, std::string& out);
+
+// The same for many times in a row: a day's date is worked out once for all its times.
+class IsoUtcWriter {
+  public:
+    void append(std::int64_t ms, std::string& out);
+
+  private:
+    std::int64_t day_ = std::numeric_limits<std::int64_t>::min();
+    char text_[25] = "0000-00-00T00:00:00.000Z";
+};
 
 }  // namespace report

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "report/record_reader.h"
 
-#include <cstring>
 #include <utility>
 
 #include "records/record_format.h"
 #include "records/torn_record.h"
+#include "report/byte_scan.h"
 #include "report/tail_judgement.h"
 
 namespace report {
@@ -19,7 +19,12 @@ using pelloran::kUserLabel;
 constexpr std::string_view kStatusPath = "/status/";
 
 bool allDigits(std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return !text.empty();
 }
 
 // Whether `link` (after its label) is kLinkBase + user + "/status/" + a decimal id.
@@ -51,6 +56,18 @@ void RecordReader::rememberEnd(std::string_view bytes) {
     end_.append(bytes);
 }
 
+void RecordReader::appendPartial(std::string_view piece) {
+    if (partialOverlong_) {
+        return;
+    }
+    if (partial_.size() + piece.size() > kLongestLine + 1) {  // + 1: its CR
+        partialOverlong_ = true;
+        std::string().swap(partial_);
+        return;
+    }
+    partial_.append(piece);
+}
+
 void RecordReader::feed(std::string_view bytes) {
     if (bytes.empty()) {
         return;
@@ -58,46 +75,25 @@ void RecordReader::feed(std::string_view bytes) {
     endSkipped_ = 0;
     endTorn_ = 0;
     rememberEnd(bytes);
-    const auto appendPartial = [&](std::string_view piece) {
-        if (partialOverlong_) {
-            return;
+    std::size_t lineStart = 0;
+    bool continuing = !partial_.empty() || partialOverlong_;  // the last piece ended in a line
+    scan::forEachLineFeed(bytes, [&](std::size_t lf) {
+        if (continuing) {
+            appendPartial(bytes.substr(0, lf));
+            takeLine(partial_, partialStart_, true);
+            partial_.clear();
+            partialOverlong_ = false;
+            continuing = false;
+        } else {
+            takeLine(bytes.substr(lineStart, lf - lineStart), fed_ + lineStart, false);
         }
-        if (partial_.size() + piece.size() > kLongestLine + 1) {  // + 1: its CR
-            partialOverlong_ = true;
-            std::string().swap(partial_);
-            return;
+        lineStart = lf + 1;
+    });
+    if (lineStart < bytes.size()) {
+        if (!continuing) {
+            partialStart_ = fed_ + lineStart;
         }
-        partial_.append(piece);
-    };
-    const auto lineEnd = [&](std::size_t from) {
-        const void* lf = std::memchr(bytes.data() + from, '\n', bytes.size() - from);
-        return lf == nullptr
-                   ? std::string_view::npos
-                   : static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data());
-    };
-    std::size_t at = 0;
-    if (!partial_.empty() || partialOverlong_) {
-        const std::size_t lf = lineEnd(0);
-        appendPartial(bytes.substr(0, lf));
-        if (lf == std::string_view::npos) {
-            fed_ += bytes.size();
-            keepHeldLines();
-            return;
-        }
-        takeLine(partial_, partialStart_, true);
-        partial_.clear();
-        partialOverlong_ = false;
-        at = lf + 1;
-    }
-    while (at < bytes.size()) {
-        const std::size_t lf = lineEnd(at);
-        if (lf == std::string_view::npos) {
-            partialStart_ = fed_ + at;
-            appendPartial(bytes.substr(at));
-            break;
-        }
-        takeLine(bytes.substr(at, lf - at), fed_ + at, false);
-        at = lf + 1;
+        appendPartial(bytes.substr(lineStart));
     }
     fed_ += bytes.size();
     keepHeldLines();

@@ -57,6 +57,7 @@ class RecordReader {
     };
 
     void rememberEnd(std::string_view bytes);
+    void appendPartial(std::string_view piece);
     void takeLine(std::string_view line, std::uint64_t start, bool fromPartial);
     bool matches(std::string_view line, bool fromPartial);
     void hold(std::size_t index, std::string_view text, bool fromPartial);

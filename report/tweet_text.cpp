@@ -1,22 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "report/tweet_text.h"
 
-#include <array>
-
+#include "report/byte_scan.h"
 #include "textio/json_text.h"
 #include "textio/utf8.h"
 
 namespace report {
 namespace {
-
-// The bytes that stand for themselves: ASCII but the backslash and the ampersand.
-constexpr std::array<bool, 256> kPlain = [] {
-    std::array<bool, 256> plain{};
-    for (std::size_t c = 0; c < 0x80; ++c) {
-        plain[c] = c != '\\' && c != '&';
-    }
-    return plain;
-}();
 
 void appendCodePoint(char32_t cp, std::string& out) {
     char bytes[4];
@@ -31,11 +21,9 @@ void appendTweetText(std::string_view stored, std::string& out) {
     out.reserve(out.size() + text.size());
     std::size_t at = 0;
     while (at < text.size()) {
-        // Most of a text is plain: copied in runs.
-        std::size_t run = at;
-        while (run < text.size() && kPlain[static_cast<unsigned char>(text[run])]) {
-            ++run;
-        }
+        // Most of a text is plain ASCII, which stands for itself but for the backslash and
+        // the ampersand: copied in runs.
+        const std::size_t run = scan::firstSpecial(text, at, '\\', '&');
         if (run > at) {
             out.append(text, at, run - at);
             at = run;
