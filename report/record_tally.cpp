@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "report/record_tally.h"
 
+#include <algorithm>
+
 #include "report/hashtags.h"
 #include "report/post_time.h"
 #include "report/tweet_text.h"
@@ -22,7 +24,16 @@ void RecordTally::add(const StoredRecord& record) {
         record.rawText.find("\\u0023") != std::string_view::npos) {
         text_.clear();
         appendTweetText(record.rawText, text_);
-        forEachHashtag(text_, scratch_, [&](std::string_view tag) { hashtags_.add(tag); });
+        // Each hashtag counts once a post, however often the post uses it.
+        tags_.clear();
+        forEachHashtag(text_, scratch_, [&](std::string_view tag) {
+            if (std::find(tags_.begin(), tags_.end(), tag) == tags_.end()) {
+                tags_.emplace_back(tag);
+            }
+        });
+        for (const std::string& tag : tags_) {
+            hashtags_.add(tag);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "report/local_clock.h"
 #include "report/report_snapshot.h"
@@ -32,8 +33,9 @@ class RecordTally {
     TopCounts accounts_;
     TopCounts hashtags_;
     LocalClock clock_;
-    std::string text_;     // the decoded text of the record being added
-    std::string scratch_;  // a hashtag being folded
+    std::string text_;               // the decoded text of the record being added
+    std::string scratch_;            // a hashtag being folded
+    std::vector<std::string> tags_;  // the hashtags of the record being added
 };
 
 }  // namespace report

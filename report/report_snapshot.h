@@ -29,7 +29,7 @@ struct ReportSnapshot {
     std::int64_t bucketMinutes = 1;
     std::vector<TimeBucket> buckets;  // by local wall-clock time
     std::vector<TopEntry> accounts;   // the ten with most posts
-    std::vector<TopEntry> hashtags;   // the ten most used, without their '#'
+    std::vector<TopEntry> hashtags;   // the ten in most posts, without their '#'
     std::uint64_t skippedLines = 0;
     std::uint64_t tornBytes = 0;  // a record cut short at the end, left out
 

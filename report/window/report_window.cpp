@@ -210,7 +210,7 @@ QWidget* ReportWindow::buildSide() {
     layout->setContentsMargins(0, 0, 0, 0);
     accounts_ = new TopList(QStringLiteral("Accounts with most posts"), QStringLiteral("Posts"),
                             QStringLiteral("@"));
-    hashtags_ = new TopList(QStringLiteral("Hashtags used most"), QStringLiteral("Posts"),
+    hashtags_ = new TopList(QStringLiteral("Hashtags in most posts"), QStringLiteral("Posts"),
                             QStringLiteral("#"));
     layout->addWidget(accounts_);
     layout->addWidget(hashtags_);
@@ -225,7 +225,10 @@ void ReportWindow::openRecordFile(const QString& path) {
     path_ = QFileInfo(path).absoluteFilePath();
     shown_.reset();
     setWindowTitle(QStringLiteral("%1 \u2014 Pelloran Report").arg(QFileInfo(path_).fileName()));
-    fileLabel_->setText(QDir::toNativeSeparators(path_));
+    // Under the home folder, as "~/...".
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    fileLabel_->setText(path_.startsWith(home) ? QStringLiteral("~/") + path_.mid(home.size())
+                                               : QDir::toNativeSeparators(path_));
     summary_->setText(QStringLiteral("Reading\u2026"));
     for (QLabel* label : totals_) {
         label->clear();
@@ -329,8 +332,9 @@ void ReportWindow::showSnapshot(std::uint64_t session, ReportSnapshot snapshot) 
             "comes back.");
         statusBar()->showMessage(QStringLiteral("%1 is gone").arg(name));
     } else if (s.state == ReadState::following) {
-        statusBar()->showMessage(QStringLiteral("Following %1: read at %2")
-                                     .arg(name, QLocale().toString(QTime::currentTime())));
+        statusBar()->showMessage(
+            QStringLiteral("Following %1: read at %2")
+                .arg(name, QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     } else {
         setProgress(s.bytesRead, s.fileSize);
     }

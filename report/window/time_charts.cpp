@@ -72,8 +72,10 @@ void showPosts(QChart& chart, const ReportSnapshot& snapshot) {
 void showShares(QChart& chart, const ReportSnapshot& snapshot) {
     clear(chart);
     chart.setTitle(QStringLiteral("Share of each sentiment"));
+    // The classes' colours are those of the chart above, whose legend names them.
+    chart.legend()->hide();
     QCategoryAxis* x = newTimeAxis(snapshot.buckets, snapshot.bucketMinutes);
-    QValueAxis* y = newValueAxis(QStringLiteral("Share of posts (%)"));
+    QValueAxis* y = newValueAxis(QStringLiteral("Share (%)"));
     y->setRange(0, 100);
     y->setTickCount(6);
     chart.addAxis(x, Qt::AlignBottom);
