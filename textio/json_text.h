@@ -2,8 +2,9 @@
 #pragma once
 
 // The content of a JSON string as it was sent (between its quotes, escapes left in), read one
-// character at a time: the one reading of JSON escapes that the analyser, the timeline page scan
-// and the v2 reshaping share. UTF-8 is read by textio/utf8.h.
+// character at a time: the one reading of JSON escapes that the analyser, the timeline page scan,
+// the v2 reshaping and the report's decoding of stored texts share. UTF-8 is read by
+// textio/utf8.h.
 
 #include <cstddef>
 #include <cstdint>
