@@ -8,8 +8,8 @@ namespace {
 
 // Monday 1970-01-05 00:00, in minutes: weeks start on Mondays, and every finer width divides a
 // week.
-constexpr std::int64_t kOriginMinute = 4 * 24 * 60;
-constexpr std::int64_t kWeek = 7 * 24 * 60;
+constexpr std::int64_t kOriginMinute = std::int64_t{4} * 24 * 60;
+constexpr std::int64_t kWeek = std::int64_t{7} * 24 * 60;
 // Wall-clock times beyond this many seconds either side of 1970 are taken as this far: ids
 // carry times up to the 22nd century only.
 constexpr std::int64_t kFarthest = std::int64_t{1} << 40;

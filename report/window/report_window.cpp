@@ -139,6 +139,15 @@ ReportWindow::ReportWindow(ReportDialogs dialogs, FollowTiming timing, QWidget* 
     progress_->setMaximumWidth(240);
     progress_->hide();
     statusBar()->addPermanentWidget(progress_);
+    // The bar shows for a reading or a saving that is still under way after a while.
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setSingleShot(true);
+    progressTimer_->setInterval(kProgressAfterMs);
+    connect(progressTimer_, &QTimer::timeout, this, [this] {
+        if (export_ || (!path_.isEmpty() && (!shown_ || shown_->state == ReadState::reading))) {
+            progress_->show();
+        }
+    });
     updateActions();
     resize(1100, 760);
 }
@@ -244,12 +253,7 @@ void ReportWindow::openRecordFile(const QString& path) {
     updateActions();
     bridge_ = std::make_unique<Bridge>(this, session_);
     follower_ = std::make_unique<RecordFollower>(path_.toStdString(), *bridge_, timing_);
-    // A file read within the time shows no bar.
-    QTimer::singleShot(kProgressAfterMs, this, [this, session = session_] {
-        if (session == session_ && (!shown_ || shown_->state == ReadState::reading)) {
-            progress_->show();
-        }
-    });
+    progressTimer_->start();  // a file read within the time shows no bar
 }
 
 void ReportWindow::chooseRecordFile() {
@@ -276,7 +280,10 @@ void ReportWindow::showFailure(std::uint64_t session, const QString& report) {
     if (session != session_) {
         return;
     }
-    progress_->hide();
+    if (!export_) {
+        progressTimer_->stop();
+        progress_->hide();
+    }
     setNotice(report + QStringLiteral(". It is looked at again every second."));
     if (!shown_) {
         summary_->setText(QStringLiteral("Nothing read yet."));
@@ -392,11 +399,7 @@ void ReportWindow::exportRecords(ExportFormat format) {
     updateActions();
     statusBar()->showMessage(
         QStringLiteral("Saving %1\u2026").arg(QDir::toNativeSeparators(output)));
-    QTimer::singleShot(kProgressAfterMs, this, [this, session = session_] {
-        if (session == session_ && export_) {
-            progress_->show();
-        }
-    });
+    progressTimer_->start();
 }
 
 void ReportWindow::saveChartPicture() {

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -95,6 +96,7 @@ class ReportWindow : public QMainWindow {
     TopList* accounts_ = nullptr;
     TopList* hashtags_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QTimer* progressTimer_ = nullptr;
     QAction* exportCsv_ = nullptr;
     QAction* exportJsonLines_ = nullptr;
     QAction* savePicture_ = nullptr;

@@ -15,7 +15,8 @@ constexpr std::int64_t kLabelSteps[] = {
     1,    2,    5,     10,    15,    30,    60,     120,    180,    360,     720,
     1440, 2880, 10080, 20160, 40320, 80640, 161280, 322560, 645120, 1290240, 2580480};
 
-constexpr std::int64_t kOriginMinute = 4 * 24 * 60;  // Monday 1970-01-05, where buckets start
+constexpr std::int64_t kOriginMinute =
+    std::int64_t{4} * 24 * 60;  // Monday 1970-01-05, where buckets start
 
 std::int64_t minuteOf(const TimeBucket& bucket) {
     return bucket.startWallSeconds / 60;
