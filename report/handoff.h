@@ -21,47 +21,25 @@ class Handoff {
     bool give(T item) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return closed_ || items_.size() < capacity_; });
-        if (closed_) {
-            return false;
-        }
-        items_.push_back(std::move(item));
-        changed_.notify_all();
-        return true;
-    }
-
-    std::optional<T> take() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return closed_ || !items_.empty(); });
-        if (items_.empty()) {
-            return std::nullopt;
-        }
-        T item = std::move(items_.front());
-        items_.pop_front();
-        changed_.notify_all();
-        return item;
+        return put(std::move(item));
     }
 
     // Gives without waiting: false, and the item dropped, when it is full or closed.
     bool tryGive(T item) {
         const std::lock_guard lock(mutex_);
-        if (closed_ || items_.size() >= capacity_) {
-            return false;
-        }
-        items_.push_back(std::move(item));
-        changed_.notify_all();
-        return true;
+        return put(std::move(item));
+    }
+
+    std::optional<T> take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return closed_ || !items_.empty(); });
+        return pop();
     }
 
     // An item if one is waiting, without waiting for one.
     std::optional<T> tryTake() {
         const std::lock_guard lock(mutex_);
-        if (items_.empty()) {
-            return std::nullopt;
-        }
-        T item = std::move(items_.front());
-        items_.pop_front();
-        changed_.notify_all();
-        return item;
+        return pop();
     }
 
     void close() {
@@ -71,6 +49,25 @@ class Handoff {
     }
 
   private:
+    // Both with the lock held.
+    bool put(T&& item) {
+        if (closed_ || items_.size() >= capacity_) {
+            return false;
+        }
+        items_.push_back(std::move(item));
+        changed_.notify_all();
+        return true;
+    }
+    std::optional<T> pop() {
+        if (items_.empty()) {
+            return std::nullopt;
+        }
+        std::optional<T> item(std::move(items_.front()));
+        items_.pop_front();
+        changed_.notify_all();
+        return item;
+    }
+
     const std::size_t capacity_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bench_figures.h"
 #include "tests/support/sample_records.h"
 
 extern char** environ;
@@ -37,17 +38,10 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using pelloran::test::Figures;
+using pelloran::test::figuresOf;
+using pelloran::test::option;
 using Clock = std::chrono::steady_clock;
-
-std::optional<std::string> option(int argc, char** argv, const std::string& name) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind(name + "=", 0) == 0) {
-            return arg.substr(name.size() + 1);
-        }
-    }
-    return std::nullopt;
-}
 
 struct Run {
     double seconds = 0;
@@ -79,17 +73,6 @@ Run run(std::vector<std::string> args) {
     }
     return {std::chrono::duration<double>(Clock::now() - start).count(),
             static_cast<double>(usage.ru_maxrss) / 1024.0};
-}
-
-struct Figures {
-    double median, min, max;
-};
-
-Figures figuresOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {median, values.front(), values.back()};
 }
 
 void writeRecordFile(const std::string& path, std::size_t bytes) {
