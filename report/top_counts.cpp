@@ -2,6 +2,8 @@
 #include "report/top_counts.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 
 namespace report {
 namespace {
@@ -22,88 +24,156 @@ std::string_view bounded(std::string_view name) {
 
 TopCounts::TopCounts(std::size_t capacity) : capacity_(std::max<std::size_t>(capacity, 1)) {
     slots_.reserve(capacity_);
-    heap_.reserve(capacity_);
-    where_.reserve(capacity_);
+    groups_.reserve(capacity_ + 1);
+    index_.resize(std::bit_ceil(2 * capacity_));
+    mask_ = index_.size() - 1;
 }
 
-void TopCounts::swapInHeap(std::size_t a, std::size_t b) {
-    std::swap(heap_[a], heap_[b]);
-    slots_[heap_[a]].heapIndex = a;
-    slots_[heap_[b]].heapIndex = b;
-}
-
-void TopCounts::siftUp(std::size_t at) {
-    while (at > 0) {
-        const std::size_t parent = (at - 1) / 2;
-        if (slots_[heap_[parent]].count <= slots_[heap_[at]].count) {
-            return;
+std::size_t TopCounts::place(std::string_view name, std::size_t hash) const {
+    for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        const Place& p = index_[at];
+        if (p.slot == kNone || (p.hash == hash && slots_[p.slot].name == name)) {
+            return at;
         }
-        swapInHeap(at, parent);
-        at = parent;
     }
 }
 
-void TopCounts::siftDown(std::size_t at) {
-    for (;;) {
-        const std::size_t left = 2 * at + 1;
-        if (left >= heap_.size()) {
-            return;
+void TopCounts::forget(std::size_t at) {
+    // Linear probing's deletion: the names after it in its run that may not stay move back.
+    index_[at].slot = kNone;
+    for (std::size_t next = (at + 1) & mask_; index_[next].slot != kNone;
+         next = (next + 1) & mask_) {
+        const std::size_t home = index_[next].hash & mask_;
+        // Whether `home` lies cyclically in (at, next]: then the name may stay where it is.
+        const bool stays = at <= next ? (home > at && home <= next) : (home > at || home <= next);
+        if (!stays) {
+            index_[at] = index_[next];
+            index_[next].slot = kNone;
+            at = next;
         }
-        std::size_t least = left;
-        if (left + 1 < heap_.size() && slots_[heap_[left + 1]].count < slots_[heap_[left]].count) {
-            least = left + 1;
-        }
-        if (slots_[heap_[least]].count >= slots_[heap_[at]].count) {
-            return;
-        }
-        swapInHeap(at, least);
-        at = least;
     }
+}
+
+std::uint32_t TopCounts::newGroup(std::uint64_t count, std::uint32_t after) {
+    std::uint32_t g = 0;
+    if (!freeGroups_.empty()) {
+        g = freeGroups_.back();
+        freeGroups_.pop_back();
+        groups_[g] = Group{};
+    } else {
+        g = static_cast<std::uint32_t>(groups_.size());
+        groups_.emplace_back();
+    }
+    Group& group = groups_[g];
+    group.count = count;
+    group.lower = after;
+    group.higher = after == kNone ? least_ : groups_[after].higher;
+    if (group.higher != kNone) {
+        groups_[group.higher].lower = g;
+    }
+    if (after == kNone) {
+        least_ = g;
+    } else {
+        groups_[after].higher = g;
+    }
+    return g;
+}
+
+void TopCounts::unlink(std::uint32_t slot) {
+    Slot& s = slots_[slot];
+    if (s.group == kNone) {
+        return;
+    }
+    Group& group = groups_[s.group];
+    if (s.previous != kNone) {
+        slots_[s.previous].next = s.next;
+    } else {
+        group.first = s.next;
+    }
+    if (s.next != kNone) {
+        slots_[s.next].previous = s.previous;
+    }
+    if (group.first == kNone) {
+        // Left empty: the group goes.
+        if (group.lower != kNone) {
+            groups_[group.lower].higher = group.higher;
+        } else {
+            least_ = group.higher;
+        }
+        if (group.higher != kNone) {
+            groups_[group.higher].lower = group.lower;
+        }
+        freeGroups_.push_back(s.group);
+    }
+    s.group = s.previous = s.next = kNone;
+}
+
+void TopCounts::moveTo(std::uint32_t slot, std::uint64_t count, std::uint32_t after) {
+    const std::uint32_t next = after == kNone ? least_ : groups_[after].higher;
+    const std::uint32_t g =
+        next != kNone && groups_[next].count == count ? next : newGroup(count, after);
+    Slot& s = slots_[slot];
+    s.group = g;
+    s.previous = kNone;
+    s.next = groups_[g].first;
+    if (s.next != kNone) {
+        slots_[s.next].previous = slot;
+    }
+    groups_[g].first = slot;
 }
 
 void TopCounts::add(std::string_view name) {
     name = bounded(name);
-    if (const auto found = where_.find(name); found != where_.end()) {
-        Slot& slot = slots_[found->second];
-        ++slot.count;
-        siftDown(slot.heapIndex);  // a higher count moves away from the least
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    std::size_t at = place(name, hash);
+    std::uint32_t slot = 0;
+    std::uint64_t count = 0;
+    if (index_[at].slot != kNone) {
+        slot = index_[at].slot;
+        count = groups_[slots_[slot].group].count;
+    } else if (slots_.size() < capacity_) {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back({std::string(name), 0, kNone, kNone, kNone});
+        index_[at] = {hash, slot};
+        moveTo(slot, 1, kNone);
         return;
+    } else {
+        // A name of the least count makes way; the new one starts from that count.
+        slot = groups_[least_].first;
+        count = groups_[least_].count;
+        const std::string& old = slots_[slot].name;
+        forget(place(old, std::hash<std::string_view>{}(old)));
+        slots_[slot].name.assign(name);
+        slots_[slot].overstated = count;
+        index_[place(name, hash)] = {hash, slot};
     }
-    if (slots_.size() < capacity_) {
-        const std::size_t number = slots_.size();
-        slots_.push_back({std::string(name), 1, 0, heap_.size()});
-        heap_.push_back(number);
-        where_.emplace(slots_[number].name, number);
-        siftUp(heap_.size() - 1);
-        return;
-    }
-    // The name with the least count makes way.
-    const std::size_t number = heap_.front();
-    Slot& slot = slots_[number];
-    where_.erase(slot.name);
-    slot.name.assign(name);
-    slot.overstated = slot.count;
-    ++slot.count;
-    where_.emplace(slot.name, number);
-    siftDown(0);
+    // One up: into the group right above, which stays where the slot's group was if that goes.
+    const std::uint32_t group = slots_[slot].group;
+    const bool alone = groups_[group].first == slot && slots_[slot].next == kNone;
+    const std::uint32_t below = alone ? groups_[group].lower : group;
+    unlink(slot);
+    moveTo(slot, count + 1, below);
 }
 
 std::vector<TopEntry> TopCounts::top(std::size_t n) const {
-    std::vector<const Slot*> order;
-    order.reserve(slots_.size());
-    for (const Slot& slot : slots_) {
-        order.push_back(&slot);
-    }
-    const auto before = [](const Slot* a, const Slot* b) {
-        return a->count != b->count ? a->count > b->count : a->name < b->name;
-    };
-    const std::size_t kept = std::min(n, order.size());
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
-                      before);
     std::vector<TopEntry> out;
-    out.reserve(kept);
-    for (std::size_t i = 0; i < kept; ++i) {
-        out.push_back({order[i]->name, order[i]->count, order[i]->overstated});
+    // From the highest count down; within a count, by name.
+    std::uint32_t g = least_;
+    while (g != kNone && groups_[g].higher != kNone) {
+        g = groups_[g].higher;
+    }
+    for (; g != kNone && out.size() < n; g = groups_[g].lower) {
+        std::vector<const Slot*> named;
+        for (std::uint32_t s = groups_[g].first; s != kNone; s = slots_[s].next) {
+            named.push_back(&slots_[s]);
+        }
+        const std::size_t kept = std::min(n - out.size(), named.size());
+        std::partial_sort(named.begin(), named.begin() + static_cast<std::ptrdiff_t>(kept),
+                          named.end(),
+                          [](const Slot* a, const Slot* b) { return a->name < b->name; });
+        for (std::size_t i = 0; i < kept; ++i) {
+            out.push_back({named[i]->name, groups_[g].count, named[i]->overstated});
+        }
     }
     return out;
 }

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace report {
@@ -39,27 +38,47 @@ class TopCounts {
     std::vector<TopEntry> top(std::size_t n) const;
 
   private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+    // The Stream-Summary of the paper: the names of one count in a list of their own, the lists
+    // in the order of their counts, so that a count goes up, and the least gives way, in constant
+    // time whatever the counts are.
     struct Slot {
         std::string name;
-        std::uint64_t count = 0;
         std::uint64_t overstated = 0;
-        std::size_t heapIndex = 0;
+        std::uint32_t group = kNone;
+        std::uint32_t previous = kNone;  // in its group
+        std::uint32_t next = kNone;
     };
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
+    struct Group {
+        std::uint64_t count = 0;
+        std::uint32_t first = kNone;  // its slots
+        std::uint32_t lower = kNone;  // the groups of the next lower and higher counts
+        std::uint32_t higher = kNone;
     };
-
-    void siftUp(std::size_t at);
-    void siftDown(std::size_t at);
-    void swapInHeap(std::size_t a, std::size_t b);
+    // Moves `slot` into the group of `count`, which comes right after `after` (kNone: first) if
+    // it is not there yet; the slot's old group goes when it is left empty.
+    void moveTo(std::uint32_t slot, std::uint64_t count, std::uint32_t after);
+    // The place in the index of `name` with hash `hash`, or the empty place where it would go.
+    std::size_t place(std::string_view name, std::size_t hash) const;
+    void forget(std::size_t at);
+    void unlink(std::uint32_t slot);
+    std::uint32_t newGroup(std::uint64_t count, std::uint32_t after);
 
     std::size_t capacity_;
-    std::vector<Slot> slots_;        // reserved whole, so the names' views stay valid
-    std::vector<std::size_t> heap_;  // slot numbers, a min-heap by count
-    std::unordered_map<std::string_view, std::size_t, Hash, std::equal_to<>> where_;
+    std::vector<Slot> slots_;  // reserved whole, so the names' views stay valid
+    std::vector<Group> groups_;
+    std::vector<std::uint32_t> freeGroups_;
+    std::uint32_t least_ = kNone;  // the group of the lowest count
+    // Where each kept name's slot is: open addressing with linear probing, each place holding
+    // the name's hash, so that a name is hashed once an add and compared only on a hash that
+    // matches; at most half full.
+    struct Place {
+        std::size_t hash = 0;
+        std::uint32_t slot = kNone;
+    };
+    std::vector<Place> index_;
+    std::size_t mask_ = 0;
 };
 
 }  // namespace report

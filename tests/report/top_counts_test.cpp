@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,38 @@ TEST(TopCounts, KeepsTheFrequentNamesAmongManyThatAreNot) {
         EXPECT_LE(top[f].count - top[f].overstated, added[f]);
     }
     EXPECT_LE(counts.top(1'000'000).size(), 1000u);  // no more names kept than its capacity
+}
+
+TEST(TopCounts, EveryCountIsRightWithinWhatItMayOverstate) {
+    // Skewed streams of names, many more of them than are kept: the summary's promises, checked
+    // against exact counts, after every add.
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        TopCounts counts(50);
+        std::map<std::string, std::uint64_t> exact;
+        std::uint64_t state = seed;
+        for (int i = 0; i < 5000; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const std::uint64_t r = state >> 33;
+            std::string name = "n";
+            name += std::to_string(r % 7 == 0 ? r % 5 : r % 400);
+            counts.add(name);
+            ++exact[name];
+            if (i % 97 != 0) {
+                continue;
+            }
+            const std::vector<TopEntry> all = counts.top(1000);
+            std::uint64_t total = 0;
+            for (const TopEntry& e : all) {
+                total += e.count;
+                EXPECT_GE(e.count, exact[e.name]) << e.name;
+                EXPECT_LE(e.count - e.overstated, exact[e.name]) << e.name;
+            }
+            EXPECT_EQ(total, static_cast<std::uint64_t>(i + 1));  // every add counted once
+            EXPECT_TRUE(std::is_sorted(
+                all.begin(), all.end(),
+                [](const TopEntry& a, const TopEntry& b) { return a.count > b.count; }));
+        }
+    }
 }
 
 TEST(TopCounts, CutsNamesLongerThanAnyPostsOnACharacterBoundary) {
