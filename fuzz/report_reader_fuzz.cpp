@@ -5,8 +5,10 @@
 // gives the same records, skipped lines and torn bytes. Each record's text decodes as the
 // reference reads JSON string content (and then the three HTML entities), into UTF-8, and its CSV
 // row reads back, by a plain RFC 4180 reading, into the same fields; so does its JSON Lines row,
-// by a strict JSON parser, where the file is UTF-8.
+// by a strict JSON parser, where the file is UTF-8. And the top counts, fed the input's words, keep
+// their promises against exact counts: no count too low, none too high by more than it says.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "report/export_rows.h"
 #include "report/post_time.h"
 #include "report/record_reader.h"
+#include "report/top_counts.h"
 #include "report/tweet_text.h"
 
 namespace {
@@ -246,8 +249,37 @@ const char* labelOf(report::Sentiment s) {
 
 }  // namespace
 
+// The input's words (split at blanks and line ends) through a summary that keeps few of them.
+void checkTopCounts(std::string_view input) {
+    report::TopCounts counts(1 + input.size() % 7);
+    std::map<std::string, std::uint64_t> exact;
+    std::uint64_t added = 0;
+    for (std::size_t at = 0; at < input.size();) {
+        const std::size_t end = std::min(input.find_first_of(" \n", at), input.size());
+        const std::string word(input.substr(at, end - at));
+        counts.add(word);
+        // Kept to kLongestName bytes, not ending before a UTF-8 continuation byte.
+        std::size_t kept = std::min(word.size(), report::kLongestName);
+        while (kept > 0 && kept < word.size() &&
+               (static_cast<unsigned char>(word[kept]) & 0xC0) == 0x80) {
+            --kept;
+        }
+        ++exact[word.substr(0, kept)];
+        ++added;
+        at = end + 1;
+    }
+    std::uint64_t total = 0;
+    for (const report::TopEntry& e : counts.top(100)) {
+        total += e.count;
+        fuzz::require(e.count >= exact[e.name] && e.count - e.overstated <= exact[e.name],
+                      "a top count is within what it may overstate");
+    }
+    fuzz::require(total == added, "every name added counts once");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = fuzz::asText(data, size);
+    checkTopCounts(input);
     const Reading whole = readInPieces({input});
     fuzz::require(whole == referenceReading(input), "the reading is the rule's");
     for (const std::vector<std::string_view>& pieces : fuzz::readSplits(input)) {
