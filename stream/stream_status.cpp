@@ -148,6 +148,8 @@ void StreamStatus::set(const QString& value) {
     shown_ = !value.isEmpty();
     if (label_) {
         label_->setText(value);
+        // All of it, where the line has to cut it short.
+        label_->setToolTip(value);
     }
 }
 
