@@ -224,6 +224,49 @@ TEST_F(RunCheckOverV2, ARuleTooLongForTheServiceReachesTheReportWithItsWords) {
     EXPECT_EQ(fake_.v2StreamConnections(), 0u);
 }
 
+// Over v2 a run counts what the app's connection reads, as the service charges it: each post once
+// by its id, whichever of the run's rules it matched, also one the service sent for a rule of no
+// stream of ours (which the program drops), and each author that came with them once. Stop says
+// so on standard error.
+TEST_F(StreamJobOverV2, ARunCountsEachPostAndAuthorReadOnce) {
+    fake_.addRule("someone else's", "their-tag");
+    fake::Tweet theirs = tweet("1340408048652869700", "their_user", "not ours to store");
+    theirs.user.id = "900";
+    fake::Tweet both = plain;
+    both.user.id = "901";
+    fake::Tweet first = happy;
+    first.user.id = "902";
+    StreamPlan plan;
+    plan.steps = {StreamStep::v2Post(first, {"#pelloran"}), StreamStep::awaitRules(3),
+                  StreamStep::v2Post(both, {"#pelloran", "@jorn_k"}),
+                  StreamStep::v2Post(theirs, {"someone else's"}),
+                  // The same post again (as after a reconnect): read, but charged once.
+                  StreamStep::v2Post(first, {"#pelloran"})};
+    plan.keepAliveEvery = std::chrono::milliseconds(20);
+    fake_.setV2StreamPlans({plan});
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 1"; }));
+    typeQuery("@jorn_k");
+    press(page_->runButton());
+    // The post of both rules stored by each Run's stream, the first post again by the first.
+    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 4"; }));
+    {
+        const test::InformationBoxes boxes;
+        press(page_->stopButton());
+    }
+    const std::vector<std::string> err = console_.err();
+    ASSERT_EQ(err.size(), 2u);
+    EXPECT_EQ(err[0], switchLine);
+    EXPECT_EQ(err[1],
+              "Tweet Stream: this run read 3 posts and 3 accounts over API v2 (the service charges "
+              "each at most once a day)");
+    // Standard output keeps its own lines only.
+    for (const std::string& line : jobLines())
+        EXPECT_EQ(line.find("API v2"), std::string::npos) << line;
+}
+
 // Bodies as the service writes them today: the BMP as raw UTF-8, astral characters as
 // upper-case surrogate pairs, no escaped '/', keep-alives a little over 20 s apart (scaled).
 class StreamJobAsRecorded : public StreamJobOverV2 {
