@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "stream/stream_run.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "app/state.h"
 #include "textio/console.h"
+#include "twitter/stream.h"
 
 namespace pelloran {
 
@@ -13,22 +16,78 @@ StreamRun& StreamRun::get() {
     return *run;
 }
 
-std::shared_ptr<twitter::ReadTally> StreamRun::join(
-    bool othersRunning, std::shared_ptr<twitter::ServiceContext> context) {
-    if (ended_ || !othersRunning) {
-        tally_ = std::make_shared<twitter::ReadTally>();
-        context_ = context ? std::move(context) : twitter::ServiceContext::process();
-        ended_ = false;
+std::shared_ptr<twitter::ReadTally> StreamRun::join(bool othersRunning,
+                                                    const twitter::Auth& credentials,
+                                                    const twitter::StreamOptions& options) {
+    if (!ended_ && othersRunning) {
+        return tally_;
+    }
+    ++run_;
+    tally_ = std::make_shared<twitter::ReadTally>();
+    auth_ = credentials;
+    options_ = options;
+    if (!options_.context) {
+        options_.context = twitter::ServiceContext::process();
+    }
+    ended_ = false;
+    asked_ = false;
+    failureTold_ = false;
+    usage_.reset();
+    if (interval_ == nullptr) {
+        interval_ = new QTimer;
+        // Never before the interval is up: the endpoint's limit counts every request.
+        interval_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(interval_, &QTimer::timeout, [this] {
+            const bool streaming = std::any_of(opened_streams.begin(), opened_streams.end(),
+                                               [](const auto& s) { return s->running(); });
+            if (streaming && overV2()) {
+                readUsage();
+            }
+        });
+    }
+    interval_->stop();
+    if (overV2()) {
+        readUsage();
     }
     return tally_;
 }
 
+void StreamRun::switchedToV2() {
+    if (!ended_ && !asked_) {
+        readUsage();
+    }
+}
+
 bool StreamRun::overV2() const {
-    return context_ && context_->usesV2(twitter::ServiceContext::Family::Stream);
+    return options_.context && options_.context->usesV2(twitter::ServiceContext::Family::Stream);
 }
 
 twitter::ReadCounts StreamRun::counts() const {
     return tally_->counts();
+}
+
+void StreamRun::readUsage() {
+    asked_ = true;
+    // Restarted with each reading, so that the next is an interval away whatever asked for this.
+    interval_->start(static_cast<int>(options_.usageInterval.count()));
+    (void)UsageWatch::get().read(run_, *auth_, options_,
+                                 [this](const UsageWatch::Outcome& o) { heard(o); });
+}
+
+void StreamRun::heard(const UsageWatch::Outcome& outcome) {
+    if (outcome.run != run_ || ended_) {
+        return;  // a reading of an earlier run
+    }
+    if (!outcome.usage) {
+        usage_.reset();
+        if (!failureTold_) {
+            failureTold_ = true;
+            textio::consoleErrorLine("Tweet Stream: the project's usage this cycle is left out: " +
+                                     outcome.failure);
+        }
+        return;
+    }
+    usage_ = outcome.usage;
 }
 
 void StreamRun::end() {
@@ -36,6 +95,10 @@ void StreamRun::end() {
         return;
     }
     ended_ = true;
+    if (interval_ != nullptr) {
+        interval_->stop();
+    }
+    UsageWatch::get().cancel();
     if (overV2()) {
         textio::consoleErrorLine("Tweet Stream: this run read " + twitter::readWords(counts()) +
                                  " over API v2 (the service charges each at most once a day)");

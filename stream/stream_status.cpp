@@ -7,6 +7,7 @@
 
 #include "gui/gui_queue.h"
 #include "stream/stream_failures.h"
+#include "stream/stream_run.h"
 #include "textio/console.h"
 
 namespace pelloran {
@@ -203,6 +204,7 @@ void StreamStatus::show(const twitter::StreamEvent& event) {
         }
     } else if (std::holds_alternative<twitter::StreamSwitchedToV2>(event)) {
         set(QStringLiteral("the service refused API v1.1: switching to API v2"));
+        StreamRun::get().switchedToV2();
     } else if (const auto* g = std::get_if<twitter::StreamGaveUp>(&event)) {
         set(QStringLiteral("gave up: ") +
             (g->status != 0 ? httpWords(g->status, g->statusText) : text(g->what)));

@@ -55,6 +55,11 @@ struct StreamOptions : ServiceOptions {
     // charges them all. Streams that share one tally count a post once. Empty: not counted.
     // Nothing is counted over v1.1.
     std::shared_ptr<ReadTally> reads;
+    // Over v2 the stream page reads the project's usage (GET /2/usage/tweets, project_usage.h) at
+    // Run and then at most every usageInterval while a stream runs: 5 minutes stays well inside
+    // the endpoint's 50 requests per 15 minutes. A reading gives up after usageTimeout.
+    std::chrono::milliseconds usageInterval = std::chrono::minutes(5);
+    std::chrono::milliseconds usageTimeout = std::chrono::seconds(30);
 };
 
 }  // namespace twitter

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "stream/usage_watch.h"
 #include "tests/stream/stream_page_env.h"
 #include "twitter/app_key_lock.h"
 #include "twitter/service_context.h"
@@ -265,6 +266,126 @@ TEST_F(StreamJobOverV2, ARunCountsEachPostAndAuthorReadOnce) {
     // Standard output keeps its own lines only.
     for (const std::string& line : jobLines())
         EXPECT_EQ(line.find("API v2"), std::string::npos) << line;
+}
+
+// What the line about a failed reading of the project's usage starts with.
+const std::string usageLeftOut = "Tweet Stream: the project's usage this cycle is left out: ";
+
+struct UsageFailure {
+    std::string name;
+    fake::FakeUsage usage;
+    std::chrono::milliseconds interval;  // between readings
+    std::string line;                    // on standard error: the whole line, or how it starts
+};
+
+void PrintTo(const UsageFailure& row, std::ostream* os) {
+    *os << row.name;
+}
+
+// The page's streams with a connect timeout of a second, reading the usage as a row says.
+class UsageReadingFails : public StreamJobOverV2, public testing::WithParamInterface<UsageFailure> {
+  protected:
+    void pointAtFake(twitter::StreamOptions& options) override {
+        StreamJobOverV2::pointAtFake(options);
+        options.connectTimeout = std::chrono::seconds(1);
+        options.usageTimeout = std::chrono::seconds(1);
+        options.usageInterval = GetParam().interval;
+    }
+};
+
+// A reading refused, of a shape unknown or that does not come in time stops and delays no stream:
+// a second Run adds its rule and both store the next post while the reading is still unanswered.
+// One line says why the figure is left out, however many readings fail in the run.
+TEST_P(UsageReadingFails, TheStreamGoesOnAndOneLineSaysWhy) {
+    const UsageFailure& row = GetParam();
+    fake_.setUsage(row.usage);
+    StreamPlan plan;
+    plan.steps = {StreamStep::awaitRules(2), StreamStep::v2Post(plain, {"#pelloran", "@jorn_k"})};
+    plan.keepAliveEvery = std::chrono::milliseconds(20);
+    fake_.setV2StreamPlans({plan});
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return fake_.usageRequests() >= 1; }));
+    typeQuery("@jorn_k");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 2"; }));
+    if (row.usage.delay.count() > 0) {
+        EXPECT_EQ(fake_.usageAnswers(), 0u);
+    }
+    ASSERT_TRUE(serveUntil([&] { return console_.err().size() >= 2; }));
+    if (row.interval < std::chrono::seconds(1)) {
+        // Readings that fail alike, one after another.
+        ASSERT_TRUE(serveUntil([&] { return fake_.usageRequests() >= 3; }));
+        ASSERT_TRUE(serveUntil([] { return !UsageWatch::get().busy(); }));
+        gui::drainGuiQueue();
+    }
+    {
+        const test::InformationBoxes boxes;
+        press(page_->stopButton());
+    }
+    const std::vector<std::string> err = console_.err();
+    ASSERT_EQ(err.size(), 3u);
+    EXPECT_EQ(err[0], switchLine);
+    EXPECT_TRUE(err[1].starts_with(row.line)) << err[1];
+    if (row.usage.delay.count() == 0) {
+        EXPECT_EQ(err[1], row.line);
+    }
+    EXPECT_TRUE(err[2].starts_with("Tweet Stream: this run read 1 post ")) << err[2];
+    EXPECT_EQ(readBytes(path("tweets.csv")),
+              recordOf(plain, "Postive") + recordOf(plain, "Postive"));
+}
+
+fake::FakeUsage usage(fake::FakeUsage::Shape shape, std::chrono::milliseconds delay = {}) {
+    fake::FakeUsage u;
+    u.shape = shape;
+    u.delay = delay;
+    return u;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, UsageReadingFails,
+    testing::Values(
+        UsageFailure{"Refused", usage(fake::FakeUsage::Shape::Refused),
+                     std::chrono::milliseconds(100),
+                     usageLeftOut +
+                         "HTTP 403 from usage/tweets: Client Forbidden: This request must be made "
+                         "using an approved developer account that is enrolled in the requested "
+                         "endpoint. (reason: client-not-enrolled)"},
+        UsageFailure{"OfAnUnknownShape", usage(fake::FakeUsage::Shape::Unknown),
+                     std::chrono::milliseconds(100),
+                     usageLeftOut + "unexpected answer from usage/tweets: no data object"},
+        // Held far longer than the stream's connect timeout; the reading gives up after its own.
+        UsageFailure{"TooSlow", usage(fake::FakeUsage::Shape::Strings, std::chrono::seconds(60)),
+                     std::chrono::minutes(5), usageLeftOut + "no answer from usage/tweets: "}),
+    [](const testing::TestParamInfo<UsageFailure>& row) { return row.param.name; });
+
+// The usage is read at Run and then every interval (scaled down here) while a stream runs, never
+// more often, and not after Stop.
+class UsageEveryInterval : public RunCheckOverV2 {
+  protected:
+    static constexpr std::chrono::milliseconds kInterval{150};
+    void pointAtFake(twitter::StreamOptions& options) override {
+        RunCheckOverV2::pointAtFake(options);
+        options.usageInterval = kInterval;
+    }
+};
+
+TEST_F(UsageEveryInterval, AtMostOneReadingAnIntervalWhileAStreamRuns) {
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    const auto start = std::chrono::steady_clock::now();
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return fake_.usageRequests() >= 4; }));
+    {
+        const test::InformationBoxes boxes;
+        press(page_->stopButton());
+    }
+    const auto lasted = std::chrono::steady_clock::now() - start;
+    const std::size_t asked = fake_.usageRequests();
+    EXPECT_LE(asked, 1 + static_cast<std::size_t>(lasted / kInterval));
+    serveUntil([] { return false; }, 3 * kInterval);
+    EXPECT_EQ(fake_.usageRequests(), asked);
 }
 
 // Bodies as the service writes them today: the BMP as raw UTF-8, astral characters as

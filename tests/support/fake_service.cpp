@@ -30,6 +30,7 @@ const char* const kTimelinePath = "/1.1/statuses/user_timeline.json";
 const char* const kTokenPath = "/oauth2/token";
 const char* const kV2StreamPath = "/2/tweets/search/stream";
 const char* const kV2RulesPath = "/2/tweets/search/stream/rules";
+const char* const kUsagePath = "/2/usage/tweets";
 constexpr std::size_t kV2MaxResults = 100;
 const char* const kFirstRuleId = "1273026480692322304";
 
@@ -268,6 +269,9 @@ struct FakeService::Impl {
     std::vector<std::string> deletedRules;
     std::set<std::string> suspended;  // lower-case screen names
     SpentUsage spent = SpentUsage::None;
+    FakeUsage usage;
+    std::size_t usageRequests = 0;
+    std::size_t usageAnswers = 0;
 
     explicit Impl(Options o) : options(std::move(o)) {}
 
@@ -794,6 +798,63 @@ struct FakeService::Impl {
             [this](bool success) { (void)success; });
     }
 
+    // The project's usage in the shapes the documentation shows (both with its own example's
+    // project id), a refusal, or a body of no documented shape.
+    static void usageAnswer(httplib::Response& res, const FakeUsage& u) {
+        const std::string used = std::to_string(u.used);
+        const std::string cap = std::to_string(u.cap);
+        const std::string day = std::to_string(u.resetDay);
+        switch (u.shape) {
+            case FakeUsage::Shape::Strings:
+                res.set_content("{\"data\":{\"cap_reset_day\":" + day + ",\"project_cap\":\"" +
+                                    cap +
+                                    "\",\"project_id\":\"1281043626347900822499\","
+                                    "\"project_usage\":\"" +
+                                    used + "\"}}",
+                                "application/json");
+                break;
+            case FakeUsage::Shape::Numbers:
+                res.set_content(
+                    "{\"data\":{\"cap_reset_day\":" + day + ",\"project_cap\":" + cap +
+                        ",\"project_id\":\"1281043626347900822499\",\"project_usage\":" + used +
+                        "}}",
+                    "application/json");
+                break;
+            case FakeUsage::Shape::Refused:
+                res.status = 403;
+                res.set_content(
+                    v2Problem("Client Forbidden",
+                              "This request must be made using an approved developer account "
+                              "that is enrolled in the requested endpoint.",
+                              "client-forbidden", "\"reason\":\"client-not-enrolled\""),
+                    "application/problem+json");
+                break;
+            case FakeUsage::Shape::Unknown:
+                res.set_content("{\"usage\":{\"posts_read\":" + used + ",\"limit\":" + cap + "}}",
+                                "application/json");
+                break;
+        }
+    }
+
+    void handleUsage(const httplib::Request& req, httplib::Response& res) {
+        FakeUsage u;
+        {
+            std::lock_guard lock(mutex);
+            ++usageRequests;
+            u = usage;
+            touch();
+        }
+        if (!admitBearer(req, res))
+            return;
+        rateHeaders(res);
+        if (u.delay.count() > 0 && stopWithin(u.delay))
+            return;
+        usageAnswer(res, u);
+        std::lock_guard lock(mutex);
+        ++usageAnswers;
+        touch();
+    }
+
     const FakeUser* userById(const std::string& id) const {
         for (const auto& [key, u] : users) {
             if (u.id == id)
@@ -1078,6 +1139,9 @@ FakeService::FakeService(Options options) : impl_(std::make_unique<Impl>(std::mo
     d.server->Get(kV2StreamPath, [&d](const httplib::Request& req, httplib::Response& res) {
         d.handleV2Stream(req, res);
     });
+    d.server->Get(kUsagePath, [&d](const httplib::Request& req, httplib::Response& res) {
+        d.handleUsage(req, res);
+    });
     d.server->Get(
         R"(/2/users/by/username/(.*))",
         [&d](const httplib::Request& req, httplib::Response& res) { d.handleV2User(req, res); });
@@ -1185,6 +1249,21 @@ void FakeService::revokeBearerToken() {
     std::lock_guard lock(impl_->mutex);
     ++impl_->tokenGeneration;
     impl_->touch();
+}
+
+void FakeService::setUsage(FakeUsage usage) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->usage = usage;
+}
+
+std::size_t FakeService::usageRequests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->usageRequests;
+}
+
+std::size_t FakeService::usageAnswers() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->usageAnswers;
 }
 
 std::size_t FakeService::v2StreamConnections() const {
