@@ -86,6 +86,7 @@ void getTweets(const QString& query, const QStringList& names) {
     // Run and Stop from piling them up.
     std::erase_if(opened_streams, [](const auto& s) { return !s->running(); });
     options.reads = StreamRun::get().join(!opened_streams.empty(), *auth, options);
+    StreamStatus::get().runStarted();
     auto stream = std::make_shared<twitter::Stream>(*auth, std::make_shared<MyListener>(),
                                                     std::move(options));
     // Kept before filtering starts: Stop must reach this stream as soon as it can deliver.

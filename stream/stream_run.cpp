@@ -5,6 +5,9 @@
 #include <utility>
 
 #include "app/state.h"
+#include "gui/information.h"
+#include "stream/get_tweets.h"
+#include "stream/usage_words.h"
 #include "textio/console.h"
 #include "twitter/stream.h"
 
@@ -31,6 +34,7 @@ std::shared_ptr<twitter::ReadTally> StreamRun::join(bool othersRunning,
     }
     ended_ = false;
     asked_ = false;
+    heardFirst_ = false;
     failureTold_ = false;
     usage_.reset();
     if (interval_ == nullptr) {
@@ -78,6 +82,7 @@ void StreamRun::heard(const UsageWatch::Outcome& outcome) {
     if (outcome.run != run_ || ended_) {
         return;  // a reading of an earlier run
     }
+    const bool first = !std::exchange(heardFirst_, true);
     if (!outcome.usage) {
         usage_.reset();
         if (!failureTold_) {
@@ -88,6 +93,11 @@ void StreamRun::heard(const UsageWatch::Outcome& outcome) {
         return;
     }
     usage_ = outcome.usage;
+    static bool warned = false;  // once per process
+    if (const std::optional<QString> nearCap = nearCapWords(*usage_); first && nearCap && !warned) {
+        warned = true;
+        gui::showInformation(kStreamTitle, nearCapNotice(*nearCap));
+    }
 }
 
 void StreamRun::end() {

@@ -7,7 +7,8 @@
 // service (usage_watch.h): once the run is known to be over v2 (at Run, or when its stream
 // switches), then every usage interval while a stream runs. A reading that fails leaves the
 // figure out and says why on standard error, once per run; Stop writes the run's counts there.
-// Over v1.1 nothing is counted, asked or written.
+// When the run's first reading finds 90% of the cap or more read, an information box says so,
+// once per process; the run goes on. Over v1.1 nothing is counted, asked or written.
 
 #include <QTimer>
 #include <cstdint>
@@ -61,6 +62,7 @@ class StreamRun {
     twitter::StreamOptions options_;
     bool ended_ = true;
     bool asked_ = false;        // the run has asked for a reading
+    bool heardFirst_ = false;   // the run's first reading has come back
     bool failureTold_ = false;  // a failed reading's line is written
     std::optional<twitter::ProjectUsage> usage_;
     QTimer* interval_ = nullptr;  // between readings; made with the first run, never destroyed

@@ -8,6 +8,7 @@
 #include "gui/gui_queue.h"
 #include "stream/stream_failures.h"
 #include "stream/stream_run.h"
+#include "stream/usage_words.h"
 #include "textio/console.h"
 
 namespace pelloran {
@@ -137,28 +138,64 @@ void StreamStatus::bind(QLabel* label) {
     if (timer_) {
         timer_->stop();
     }
+    if (reading_) {
+        reading_->stop();
+    }
     label_ = label;
     shown_ = false;
     label->clear();
     timer_ = new QTimer(label);
     timer_->setInterval(1000);
     QObject::connect(timer_, &QTimer::timeout, label, [this] { tick(); });
+    reading_ = new QTimer(label);
+    reading_->setInterval(1000);
+    QObject::connect(reading_, &QTimer::timeout, label, [this] { showReading(); });
+}
+
+void StreamStatus::display(const QString& text) {
+    if (label_ && label_->text() != text) {
+        label_->setText(text);
+        // All of it, where the line has to cut it short.
+        label_->setToolTip(text);
+    }
 }
 
 void StreamStatus::set(const QString& value) {
     shown_ = !value.isEmpty();
-    if (label_) {
-        label_->setText(value);
-        // All of it, where the line has to cut it short.
-        label_->setToolTip(value);
+    if (shown_) {
+        display(value);
+    } else {
+        showReading();
     }
 }
 
-void StreamStatus::clear() {
+void StreamStatus::showReading() {
+    if (shown_) {
+        return;
+    }
+    const StreamRun& run = StreamRun::get();
+    display(run.overV2() ? readingLine(run.counts(), run.projectUsage()) : QString());
+}
+
+void StreamStatus::runStarted() {
+    if (reading_) {
+        reading_->start();
+    }
+    showReading();
+}
+
+void StreamStatus::clearEvent() {
     if (timer_) {
         timer_->stop();
     }
     set({});
+}
+
+void StreamStatus::clear() {
+    if (reading_) {
+        reading_->stop();
+    }
+    clearEvent();
 }
 
 void StreamStatus::showWait() {

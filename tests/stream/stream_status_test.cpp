@@ -372,6 +372,18 @@ INSTANTIATE_TEST_SUITE_P(
                       f.refuseRules(fake::FakeService::RuleRefusal::ClientForbidden);
                   },
                   [](const std::string& s) { return s.starts_with("gave up: ") && s.size() > 200; },
+                  true},
+        // A stored post cleared the connection's event; the reading is longer than the row.
+        LayoutRow{"WhileTheUsageLineShows", true, 0, 0,
+                  [](fake::FakeService& f) {
+                      f.setV2StreamPlans(
+                          {lively({StreamStep::awaitRules(1), StreamStep::v2Post(stored)})});
+                  },
+                  [](const std::string& s) {
+                      return s.starts_with(
+                          "API v2: 1 post read in this run \u00B7 the project has "
+                          "read 2,007 of 2,000,000 posts this cycle");
+                  },
                   true}),
     [](const testing::TestParamInfo<LayoutRow>& row) { return row.param.name; });
 

@@ -25,6 +25,7 @@ namespace {
 
 using fake::StreamPlan;
 using fake::StreamStep;
+using test::information;
 using test::readBytes;
 using test::record;
 using test::recordOf;
@@ -386,6 +387,117 @@ TEST_F(UsageEveryInterval, AtMostOneReadingAnIntervalWhileAStreamRuns) {
     EXPECT_LE(asked, 1 + static_cast<std::size_t>(lasted / kInterval));
     serveUntil([] { return false; }, 3 * kInterval);
     EXPECT_EQ(fake_.usageRequests(), asked);
+}
+
+// A post of an author of its own, as the run counts it.
+fake::Tweet authored(fake::Tweet t, const char* userId) {
+    t.user.id = userId;
+    return t;
+}
+
+// A connection that sends one post for the page's rule once it is there.
+StreamPlan onePost(const fake::Tweet& post) {
+    StreamPlan plan;
+    plan.steps = {StreamStep::awaitRules(1), StreamStep::v2Post(post)};
+    plan.keepAliveEvery = std::chrono::milliseconds(20);
+    return plan;
+}
+
+struct UsageShape {
+    std::string name;
+    fake::FakeUsage usage;
+    std::string line;  // the status line once the post cleared the event
+};
+
+void PrintTo(const UsageShape& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class UsageLine : public RunCheckOverV2, public testing::WithParamInterface<UsageShape> {};
+
+// Over v2 the status line shows what the run read and what the project has read this cycle, in
+// either shape of the answer, whenever no event shows; Stop leaves the run's last reading.
+TEST_P(UsageLine, ShowsTheRunAndTheProjectWhenNoEventShows) {
+    const UsageShape& row = GetParam();
+    fake_.setUsage(row.usage);
+    fake_.setV2StreamPlans({onePost(authored(happy, "902"))});
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    QLabel* line = page_->statusLine();
+    ASSERT_TRUE(serveUntil([&] { return line->text().toStdString() == row.line; }))
+        << line->text().toStdString();
+    EXPECT_EQ(line->toolTip(), line->text());
+    {
+        const test::InformationBoxes boxes;
+        press(page_->stopButton());
+        EXPECT_EQ(boxes.seen().size(), 2u);  // Stop's own: the usage is far from its cap
+    }
+    EXPECT_EQ(line->text().toStdString(), row.line);
+    EXPECT_EQ(console_.err(),
+              std::vector<std::string>{"Tweet Stream: this run read 1 post and 1 account over API "
+                                       "v2 (the service charges each at most once a day)"});
+}
+
+fake::FakeUsage usageOf(fake::FakeUsage::Shape shape, std::uint64_t used, std::uint64_t cap,
+                        int resetDay) {
+    fake::FakeUsage u;
+    u.shape = shape;
+    u.used = used;
+    u.cap = cap;
+    u.resetDay = resetDay;
+    return u;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, UsageLine,
+    testing::Values(
+        UsageShape{"FiguresAsStrings",
+                   usageOf(fake::FakeUsage::Shape::Strings, 1'234'567, 2'000'000, 10),
+                   "API v2: 1 post read in this run \u00B7 the project has read 1,234,567 of "
+                   "2,000,000 posts this cycle \u00B7 1 account read in this run \u00B7 the cap "
+                   "resets on the 10th of the month or in 10 days"},
+        UsageShape{
+            "FiguresAsNumbers", usageOf(fake::FakeUsage::Shape::Numbers, 43'435, 5'000'000'000, 1),
+            "API v2: 1 post read in this run \u00B7 the project has read 43,435 of "
+            "5,000,000,000 posts this cycle \u00B7 1 account read in this run \u00B7 the cap "
+            "resets on the 1st of the month or in 1 day"}),
+    [](const testing::TestParamInfo<UsageShape>& row) { return row.param.name; });
+
+// At 90% of the cap or more the line says so first, and one information box says the same with
+// where a spending limit is set, once for the process: the next run warns on its line only. Each
+// run goes on.
+TEST_F(RunCheckOverV2, NearTheCapTheLineWarnsAndOneBoxSaysSo) {
+    fake_.setUsage(usageOf(fake::FakeUsage::Shape::Strings, 1'860'000, 2'000'000, 10));
+    fake_.setV2StreamPlans({onePost(authored(happy, "902")), onePost(authored(sad, "903"))});
+    const std::string warning =
+        "the project has read 93% of this cycle's 2,000,000 posts; at the cap the service refuses "
+        "every request until it resets";
+    const std::string line =
+        warning +
+        " \u00B7 API v2: 1 post read in this run \u00B7 the project has read "
+        "1,860,000 of 2,000,000 posts this cycle \u00B7 1 account read in "
+        "this run \u00B7 the cap resets on the 10th of the month or in 10 days";
+    const test::InformationBoxes boxes;
+    chooseDestination("tweets");
+    for (const char* query : {"#pelloran", "@jorn_k"}) {
+        typeQuery(query);
+        press(page_->runButton());
+        ASSERT_TRUE(serveUntil([&] { return page_->statusLine()->text().toStdString() == line; }))
+            << page_->statusLine()->text().toStdString();
+        press(page_->stopButton());
+    }
+    EXPECT_EQ(page_->labelCounter()->text(), "Tweets saved: 2");
+    const QString notice = QString::fromStdString(
+        "The project has read 93% of this cycle's 2,000,000 posts; at the "
+        "cap the service refuses every request until it resets.\n\nThe "
+        "project's usage, and a spending limit that caps what the app may "
+        "cost each cycle, are in the service's developer console "
+        "(developer.x.com).");
+    const auto stop = information("Stopped Process. Now creating text File with tweets");
+    const auto copied = information("Text File Created");
+    EXPECT_EQ(boxes.seen(), (std::vector{test::information(notice.toStdString().c_str()), stop,
+                                         copied, stop, copied}));
 }
 
 // Bodies as the service writes them today: the BMP as raw UTF-8, astral characters as
