@@ -191,9 +191,10 @@ StreamStep StreamStep::v2Post(Tweet tweet, std::vector<std::string> matchValues)
     s.matchValues = std::move(matchValues);
     return s;
 }
-StreamStep StreamStep::v2Flood(Tweet tweet, std::size_t count) {
+StreamStep StreamStep::v2Flood(Tweet tweet, std::size_t count, bool distinctIds) {
     StreamStep s;
     s.kind = Kind::Flood;
+    s.distinctIds = distinctIds;
     s.isPost = true;
     s.post = std::move(tweet);
     s.count = count;
@@ -406,6 +407,40 @@ struct FakeService::Impl {
         return v2PostMessage(step.post, matching(step.matchValues), options.v2Text);
     }
 
+    // A v2 flood whose posts each have an id and an author of their own: the rendered post with
+    // its ids rewritten in place, in batches. False when the client has gone.
+    template <typename Send>
+    bool floodDistinct(const StreamStep& step, const Send& send) {
+        const std::string one = rendered(step) + "\r\n";
+        std::vector<std::pair<std::size_t, std::size_t>> places;  // where each id stands, its size
+        for (const std::string& id : {step.post.id, step.post.user.id}) {
+            for (std::size_t at = one.find(id); at != std::string::npos;
+                 at = one.find(id, at + id.size()))
+                places.emplace_back(at, id.size());
+        }
+        const std::uint64_t postBase = std::stoull(step.post.id);
+        const std::uint64_t userBase = std::stoull(step.post.user.id);
+        const std::size_t perBatch = std::max<std::size_t>(1, (64 * 1024) / one.size());
+        std::string batch;
+        for (std::size_t sent = 0; sent < step.count;) {
+            batch.clear();
+            for (std::size_t k = 0; k < perBatch && sent < step.count; ++k, ++sent) {
+                const std::size_t start = batch.size();
+                batch += one;
+                for (const auto& [at, size] : places) {
+                    const bool post =
+                        size == step.post.id.size() && one.compare(at, size, step.post.id) == 0;
+                    std::string digits = std::to_string((post ? postBase : userBase) + sent);
+                    digits.resize(size, '0');  // as wide as the id it replaces
+                    batch.replace(start + at, size, digits);
+                }
+            }
+            if (!send(batch))
+                return false;
+        }
+        return true;
+    }
+
     // Plays one connection's plan. Returning false makes the server close the connection.
     bool runPlan(const StreamPlan& plan, httplib::DataSink& sink, std::uint64_t epoch = 0) {
         // Over v2 a newer connection may close this one (epoch moved on).
@@ -457,6 +492,11 @@ struct FakeService::Impl {
                         return false;
                     break;
                 case StreamStep::Kind::Flood: {
+                    if (step.isPost && step.distinctIds) {
+                        if (!floodDistinct(step, send))
+                            return false;
+                        break;
+                    }
                     const std::string one = (step.isPost ? rendered(step) : step.text) + "\r\n";
                     const std::size_t perBatch = std::max<std::size_t>(1, (64 * 1024) / one.size());
                     std::string batch;

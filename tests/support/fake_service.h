@@ -53,10 +53,13 @@ struct StreamStep {
     bool isPost = false;
     Tweet post;
     std::vector<std::string> matchValues;
+    // Flood over v2: each post its own id and author, counting up from the tweet's ids, as a
+    // burst of new posts from many accounts is.
+    bool distinctIds = false;
 
     static StreamStep message(std::string text);
     static StreamStep v2Post(Tweet tweet, std::vector<std::string> matchValues = {});
-    static StreamStep v2Flood(Tweet tweet, std::size_t count);
+    static StreamStep v2Flood(Tweet tweet, std::size_t count, bool distinctIds = false);
     static StreamStep awaitRules(std::size_t count);
     static StreamStep awaitRulesAtMost(std::size_t count);
     static StreamStep keepAlive();
