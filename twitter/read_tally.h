@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace twitter {
 
@@ -37,10 +38,26 @@ class ReadTally {
     }
 
   private:
-    // Ids as numbers where they are decimal and fit (as the service's do): less than half the
-    // memory of strings, for a run that reads millions of posts.
+    // The 64-bit ids seen, in one flat table (open addressing, linear probing, at most 3/4 full):
+    // a run may read a project's whole cap (2 million posts a cycle on pay-per-use) and as many
+    // authors, and std::unordered_set spends some 40 bytes on each id where this spends 11 to 21.
+    class IdTable {
+      public:
+        bool insert(std::uint64_t id);  // true when it is new
+
+      private:
+        void grow();
+        void place(std::uint64_t id);
+
+        std::vector<std::uint64_t> slots_;  // 0: empty
+        int shift_ = 64;                    // 64 - log2(slots)
+        std::size_t size_ = 0;
+        bool zero_ = false;  // the id 0, which marks an empty slot
+    };
+
+    // Ids as numbers where they are decimal and fit, as the service's do; any other as text.
     struct Ids {
-        std::unordered_set<std::uint64_t> numbers;
+        IdTable numbers;
         std::unordered_set<std::string> others;
         bool insert(std::string_view id);
     };

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+
 #include "twitter/problem.h"
 #include "twitter/read_tally.h"
 #include "twitter/track_rule.h"
@@ -165,6 +170,24 @@ TEST(ReadTally, CountsEachPostAndAuthorOnce) {
     EXPECT_EQ(readWords(tally.counts()), "5 posts and 3 accounts");
     EXPECT_EQ(readWords({1, 1}), "1 post and 1 account");
     EXPECT_EQ(readWords({1'234'567, 0}), "1,234,567 posts and 0 accounts");
+}
+
+// Many ids, as a long run reads them: snowflakes close together, each read once or twice, beside
+// a plain reference count.
+TEST(ReadTally, CountsManyIdsAsASetWould) {
+    ReadTally tally;
+    std::set<std::uint64_t> posts;
+    std::set<std::uint64_t> authors;
+    std::mt19937_64 random(24);
+    std::uint64_t id = 1'340'407'582'946'050'049ULL;
+    for (int i = 0; i < 200'000; ++i) {
+        id += random() % 3 == 0 ? 0 : (random() % 5000) << 12;  // a third read again
+        const std::uint64_t author = random() % 50'000;         // 0 among them
+        tally.post(std::to_string(id), std::to_string(author));
+        posts.insert(id);
+        authors.insert(author);
+    }
+    EXPECT_EQ(tally.counts(), (ReadCounts{posts.size(), authors.size()}));
 }
 
 TEST(Problems, BothShapesAndTheTypesPathOnly) {
