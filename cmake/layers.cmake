@@ -19,6 +19,16 @@ function(pelloran_layer target)
   endforeach()
 
   target_include_directories(${target} PUBLIC ${stage})
-  target_link_libraries(${target} PUBLIC ${L_DEPS} ${L_PUBLIC_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+  # The layers beneath are linked PRIVATE: a static library still hands them on to the link, but
+  # not their include directories, so a layer reaches only the headers of the layers it names.
+  target_link_libraries(${target} PUBLIC ${L_PUBLIC_LIBS} PRIVATE ${L_DEPS} ${L_PRIVATE_LIBS})
   pelloran_warnings(${target})
+
+  # What the layer probes and the README's table are checked against (layer_probes.cmake).
+  list(GET headers 0 probe_header)
+  get_filename_component(probe_header ${probe_header} NAME)
+  set_property(GLOBAL APPEND PROPERTY PELLORAN_LAYERS ${target})
+  set_target_properties(${target} PROPERTIES PELLORAN_FOLDER ${L_FOLDER}
+                                             PELLORAN_DEPS "${L_DEPS}"
+                                             PELLORAN_PROBE_HEADER ${L_FOLDER}/${probe_header})
 endfunction()

@@ -1,21 +1,62 @@
 // SPDX-License-Identifier: Apache-2.0
 // The banner decoder on any file: a picture of exactly the banner's size, or a runtime_error;
-// never a crash, and never a picture whose header claims more pixels than a banner could need.
-// Time and memory are bounded by the run's limits (scripts/fuzz).
+// never a crash, never a picture whose header claims more pixels than a banner could need, and
+// never a progressive picture whose coefficients take more than the decoder's budget. Time and
+// memory are bounded by the run's limits (scripts/fuzz).
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "fuzz_support.h"
 #include "gui/banner.h"
+#include "gui/jpeg_rows.h"
 #include "gui/resample.h"
 
 namespace {
 
-// The size that the first frame header (SOF) of a JPEG claims, read by walking its segments from
-// the start; nothing when the walk meets anything unusual before one.
-std::optional<long long> claimedPixels(std::string_view jpeg) {
+// What the first frame header (SOF) of a JPEG claims, read by walking its segments from the
+// start; nothing when the walk meets anything unusual before one.
+struct Frame {
+    long long pixels = 0;
+    bool progressive = false;
+    // The whole-picture coefficient buffer that a progressive picture needs, by the rule of the
+    // format: each component's 8 x 8 blocks at its sampling, rounded up to whole sampling units,
+    // 64 coefficients of 2 bytes each; nothing when a sampling factor is not 1 to 4.
+    std::optional<unsigned long long> coefficientBytes;
+};
+
+std::optional<unsigned long long> coefficientBytes(std::string_view jpeg, std::size_t at,
+                                                   long long width, long long height) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned>(jpeg[i]) & 0xFFu; };
+    const std::size_t components = byte(at + 9);
+    if (components == 0 || at + 10 + 3 * components > jpeg.size()) {
+        return std::nullopt;
+    }
+    unsigned maxH = 1, maxV = 1;
+    for (std::size_t c = 0; c < components; ++c) {
+        const unsigned h = byte(at + 11 + 3 * c) >> 4, v = byte(at + 11 + 3 * c) & 15u;
+        if (h < 1 || h > 4 || v < 1 || v > 4) {
+            return std::nullopt;
+        }
+        maxH = std::max(maxH, h);
+        maxV = std::max(maxV, v);
+    }
+    const auto blocks = [](long long size, unsigned factor, unsigned max, unsigned unit) {
+        const auto n = static_cast<unsigned long long>(size) * factor;
+        const unsigned long long inBlocks = (n + 8ull * max - 1) / (8ull * max);
+        return (inBlocks + unit - 1) / unit * unit;
+    };
+    unsigned long long total = 0;
+    for (std::size_t c = 0; c < components; ++c) {
+        const unsigned h = byte(at + 11 + 3 * c) >> 4, v = byte(at + 11 + 3 * c) & 15u;
+        total += blocks(width, h, maxH, h) * blocks(height, v, maxV, v);
+    }
+    return total * 128;
+}
+
+std::optional<Frame> claimedFrame(std::string_view jpeg) {
     const auto byte = [&](std::size_t at) { return static_cast<unsigned>(jpeg[at]) & 0xFFu; };
     if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) {
         return std::nullopt;
@@ -38,7 +79,11 @@ std::optional<long long> claimedPixels(std::string_view jpeg) {
             }
             const long long height = byte(at + 5) * 256 + byte(at + 6);
             const long long width = byte(at + 7) * 256 + byte(at + 8);
-            return width * height;
+            Frame f{width * height, (marker & 3u) == 2u, std::nullopt};
+            if (f.progressive && at + 10 <= jpeg.size()) {
+                f.coefficientBytes = coefficientBytes(jpeg, at, width, height);
+            }
+            return f;
         }
         if (length < 2 || marker == 0xD9 || marker == 0xDA || (marker >= 0xD0 && marker <= 0xD7)) {
             return std::nullopt;
@@ -54,15 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static fuzz::MemoryFile file;
     const std::string_view bytes = fuzz::asText(data, size);
     file.assign(bytes);
-    const std::optional<long long> claimed = claimedPixels(bytes);
+    const std::optional<Frame> claimed = claimedFrame(bytes);
     try {
         const gui::RgbPicture picture =
             gui::decodeResampled(file.path(), gui::bannerWidth, gui::bannerHeight);
         fuzz::require(picture.width == gui::bannerWidth && picture.height == gui::bannerHeight &&
                           picture.pixels.size() == 3u * gui::bannerWidth * gui::bannerHeight,
                       "a decoded banner has exactly the banner's size, three bytes a pixel");
-        fuzz::require(!claimed || *claimed <= gui::kMaxPicturePixels,
+        fuzz::require(!claimed || claimed->pixels <= gui::kMaxPicturePixels,
                       "a picture claiming more pixels than a banner could need is refused");
+        fuzz::require(!claimed || !claimed->coefficientBytes ||
+                          *claimed->coefficientBytes <= gui::kMaxCoefficientBytes,
+                      "a progressive picture whose coefficients exceed the budget is refused");
     } catch (const std::runtime_error&) {
         // Refused with a reason: fine.
     }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // The stream's message handler end to end: a message in, the record file and the window changes
 // out, against the cutting rule and the six-line record read word for word. A record that the
-// text copy could not read (not UTF-8) is counted by class but not stored.
+// text copy could not read (not UTF-8) is counted by class but not stored, and told to the window
+// and on standard error.
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -62,8 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<bool> answer = listener.on_data(message);
 
     fuzz::require(shown.size() == 1, "every message hands the sink its changes once");
-    fuzz::require(lines.size() == 1 && lines[0].channel == textio::Channel::Out,
-                  "every message writes exactly one line on standard output");
+    fuzz::require(!lines.empty() && lines[0].channel == textio::Channel::Out &&
+                      std::count_if(lines.begin(), lines.end(),
+                                    [](const Line& line) {
+                                        return line.channel == textio::Channel::Out;
+                                    }) == 1,
+                  "every message writes exactly one line on standard output, first");
+    std::vector<std::string> reported;
+    std::vector<std::string> reports;
+    for (const Line& line : lines) {
+        if (line.channel == textio::Channel::Err) {
+            reported.push_back(line.text);
+        }
+    }
+    for (const std::string& report : told) {
+        reports.push_back("Pelloran failure: " + report);
+    }
+    fuzz::require(reported == reports, "what the window is told is on standard error too");
     const pelloran::WindowChanges& changes = shown[0];
     bool exists = false;
     const std::string stored = fuzz::fileContents(record, &exists);

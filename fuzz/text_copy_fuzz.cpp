@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // The text copy on any record file: the record file's lines, in order and unchanged, each ending
-// with LF, up to a record cut short at its end, when that is UTF-8 text; otherwise a failure that
-// leaves the earlier copy as it was. Either way nothing else is left beside the copy.
+// with LF, up to the start of a record cut short at its end that cannot be completed, when that
+// is UTF-8 text; otherwise a failure that leaves the earlier copy as it was. Either way nothing
+// else is left beside the copy.
 
 #include <algorithm>
 #include <filesystem>
@@ -54,11 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string content = padding + std::string(input);
     record.assign(content);
-    // A record cut short at the end, after a whole one, stays out of the copy: which one that is,
+    // The start of a record cut short at the end, after a whole one, stays out of the copy when
+    // it would be cut, and is copied as it is when it would be completed: which one that is,
     // torn_record_fuzz checks. It lies in the input, as records have no line of the padding.
     const std::size_t window = std::min(content.size(), pelloran::kTornRecordWindow);
-    const std::size_t torn = pelloran::tornRecordLength(
-        std::string_view(content).substr(content.size() - window), window == content.size());
+    const std::size_t torn =
+        pelloran::judgeRecordEnd(std::string_view(content).substr(content.size() - window),
+                                 window == content.size())
+            .cut;
     fuzz::require(torn <= input.size(), "a record cut short lies after the padding");
     const std::string_view kept = input.substr(0, input.size() - torn);
     // The padding is plain lines, so the yardstick reads only the input after it.

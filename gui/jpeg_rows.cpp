@@ -2,6 +2,7 @@
 #include "gui/jpeg_rows.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -123,6 +125,47 @@ void skipInput(j_decompress_ptr info, long count) {
 
 void termSource(j_decompress_ptr) {}
 
+std::string mebibytes(std::uintmax_t bytes) {
+    return std::to_string((bytes + (std::uintmax_t{1} << 20) - 1) >> 20) + " MiB";
+}
+
+// A picture in several scans, judged from its header before libjpeg allocates the coefficient
+// buffer for all of it (jdcoefct.c: each component's blocks, rounded up to whole sampling
+// units). Throws std::runtime_error when the picture cannot be decoded within the budget.
+void judgeScans(const jpeg_decompress_struct& info, std::optional<std::uintmax_t> fileBytes) {
+    std::uintmax_t coded = 0;   // blocks that the scans code
+    std::uintmax_t buffer = 0;  // blocks that the buffer holds
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        const auto roundUp = [](std::uintmax_t n, int unit) {
+            const auto u = static_cast<std::uintmax_t>(unit);
+            return (n + u - 1) / u * u;
+        };
+        coded += std::uintmax_t{component.width_in_blocks} * component.height_in_blocks;
+        buffer += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                  roundUp(component.height_in_blocks, component.v_samp_factor);
+    }
+    const std::string size =
+        std::to_string(info.image_width) + " x " + std::to_string(info.image_height) + " pixels";
+    const std::string kind =
+        info.progressive_mode ? "a progressive JPEG" : "a JPEG of several scans";
+    // Huffman coding gives each block's first coefficient a code of at least one bit in the first
+    // scan that holds it, so a whole file has at least a bit for each block. Arithmetic coding
+    // can code a block in less, so only the budget bounds it.
+    if (fileBytes && !info.arith_code && coded > *fileBytes * 8) {
+        throw std::runtime_error("its header claims " + size + " in " + kind + ", more than its " +
+                                 std::to_string(*fileBytes) +
+                                 " bytes could hold: the file is cut short or damaged");
+    }
+    const std::uintmax_t bytes = buffer * sizeof(JBLOCK);
+    if (bytes > kMaxCoefficientBytes) {
+        throw std::runtime_error("the picture is " + size + " in " + kind + ", which takes " +
+                                 mebibytes(bytes) + " to decode, more than the " +
+                                 mebibytes(kMaxCoefficientBytes) +
+                                 " a banner may take: save it as a baseline JPEG");
+    }
+}
+
 }  // namespace
 
 struct JpegRows::State {
@@ -135,8 +178,21 @@ struct JpegRows::State {
     bool started = false;
     bool decoding = false;  // false once a failure stopped the decoding: the rest is grey
     bool cmyk = false;
+    // The size that the header gave. A later frame header in the file can make libjpeg change
+    // its own fields, not the rows it gives: decoding stops there.
+    int width = 0;
+    int height = 0;
     std::vector<std::uint8_t> row;  // one row as libjpeg gives it
     std::string warning;
+
+    // After a call into libjpeg that read on in the file.
+    void stopIfSizeChanged() {
+        if (decoding && (info.image_width != static_cast<JDIMENSION>(width) ||
+                         info.image_height != static_cast<JDIMENSION>(height))) {
+            decoding = false;
+            warning = "a second frame header gives another size";
+        }
+    }
 
     ~State() {
         if (created) {
@@ -179,23 +235,43 @@ JpegRows::JpegRows(const std::string& file) : state_(std::make_unique<State>()) 
     s.info.src = &s.source.pub;
     s.progress.progress_monitor = &onProgress;
     s.info.progress = &s.progress;
-    if (!s.guarded([&] { jpeg_read_header(&s.info, TRUE); })) {
+    bool multipleScans = false;
+    if (!s.guarded([&] {
+            jpeg_read_header(&s.info, TRUE);
+            multipleScans = jpeg_has_multiple_scans(&s.info) != 0;
+        })) {
         throw std::runtime_error(s.errors.message.data());
     }
+    if (multipleScans) {
+        struct stat status {};
+        if (::fstat(s.file.get(), &status) != 0) {
+            throw std::runtime_error(std::strerror(errno));
+        }
+        // A pipe or a device has no size to judge by.
+        judgeScans(s.info, S_ISREG(status.st_mode)
+                               ? std::optional(static_cast<std::uintmax_t>(status.st_size))
+                               : std::nullopt);
+    }
+    // libjpeg's own bound on what its whole-picture buffers take, in case its reckoning ever
+    // differs from ours; beyond it, decoding fails and the picture shows grey with the reason.
+    s.info.mem->max_memory_to_use =
+        static_cast<long>(kMaxCoefficientBytes + (std::size_t{16} << 20));
     // Plain decoding at full size, as any decoder of the format would give it: the resampling
     // that follows is the only filter.
     s.cmyk = s.info.jpeg_color_space == JCS_CMYK || s.info.jpeg_color_space == JCS_YCCK;
     s.info.out_color_space = s.cmyk ? JCS_CMYK : JCS_RGB;
+    s.width = static_cast<int>(s.info.image_width);
+    s.height = static_cast<int>(s.info.image_height);
 }
 
 JpegRows::~JpegRows() = default;
 
 int JpegRows::width() const {
-    return static_cast<int>(state_->info.image_width);
+    return state_->width;
 }
 
 int JpegRows::height() const {
-    return static_cast<int>(state_->info.image_height);
+    return state_->height;
 }
 
 void JpegRows::readRow(std::span<std::uint8_t> rgb) {
@@ -203,13 +279,18 @@ void JpegRows::readRow(std::span<std::uint8_t> rgb) {
     if (!s.started) {
         s.started = true;
         s.decoding = s.guarded([&] { jpeg_start_decompress(&s.info); });
-        s.row.resize(static_cast<std::size_t>(width()) * (s.cmyk ? 4 : 3));
+        s.stopIfSizeChanged();
+        // What libjpeg writes a row, which is what the header said, or at least the row's width.
+        s.row.resize(std::max(static_cast<std::size_t>(width()) * (s.cmyk ? 4 : 3),
+                              std::size_t{s.info.output_width} *
+                                  static_cast<std::size_t>(std::max(s.info.output_components, 0))));
     }
     JSAMPROW row = s.row.data();
     if (s.decoding && s.info.output_scanline < s.info.output_height &&
         !s.guarded([&] { jpeg_read_scanlines(&s.info, &row, 1); })) {
         s.decoding = false;
     }
+    s.stopIfSizeChanged();
     if (!s.decoding) {
         if (s.warning.empty()) {
             s.warning = s.errors.message.data();

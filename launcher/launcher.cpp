@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "launcher/launcher.h"
 
-#include <QFile>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -11,30 +10,26 @@
 #include "launcher/program_run.h"
 #include "launcher/startup_failure.h"
 #include "launcher/tell_user.h"
+#include "launcher/unexpected_end.h"
 
 namespace pelloran::launcher {
-namespace {
 
 namespace fs = std::filesystem;
 
-QString shown(const fs::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-}  // namespace
-
-Launcher::Launcher(Places places) : places_(std::move(places)) {}
+Launcher::Launcher(Places places, std::vector<std::string> qtOptions)
+    : places_(std::move(places)), qtOptions_(std::move(qtOptions)) {}
 
 int Launcher::start() {
     try {
         if (!prepareFolder()) {
-            tellUser(QMessageBox::Information, credentialsHelp(places_.folder));
+            tellUser(QMessageBox::Information, credentialsHelp(places_.folder), qtOptions_);
             return 1;
         }
         return runInFolder();
     } catch (const std::exception& e) {
         tellUser(QMessageBox::Critical,
-                 QStringLiteral("Pelloran cannot start: %1").arg(QString::fromLocal8Bit(e.what())));
+                 QStringLiteral("Pelloran cannot start: %1").arg(QString::fromLocal8Bit(e.what())),
+                 qtOptions_);
     }
     return 1;
 }
@@ -66,10 +61,17 @@ int Launcher::runInFolder() const {
         throw std::runtime_error("cannot enter the folder " + places_.folder.string() + ": " +
                                  failed.message());
     }
-    const ProgramEnd end = runProgram(places_.program);
-    // Its report is on standard error already; the box shows it with what to do.
+    const ProgramEnd end = runProgram(places_.program, qtOptions_);
+    if (!end.signalled && end.status == 0) {
+        return 0;  // its window was closed
+    }
+    // What it wrote is on standard error already; the box shows its end with what to do.
     if (!end.signalled && end.status == kStartUpFailed) {
-        showBox(QMessageBox::Warning, startUpFailureHelp(end.err, places_.folder));
+        showBox(QMessageBox::Warning, startUpFailureHelp(end, places_.folder), qtOptions_);
+    } else {
+        tellUser(QMessageBox::Critical, unexpectedEndHelp(end), qtOptions_,
+                 QStringLiteral("pelloran-launcher: Pelloran stopped unexpectedly (%1)")
+                     .arg(endInWords(end)));
     }
     return end.status;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <string>
+#include <vector>
 
 #include "launcher/places.h"
 
@@ -12,12 +14,15 @@ namespace pelloran::launcher {
 // them: it creates the folder when it is missing and copies the shared banner in when the folder
 // has no "logo.jpg". It never replaces or changes a file that is there. Without "auth.txt" it
 // tells the user (message box and standard error) where the file goes and what its four lines
-// are, instead of starting a program that would stop at once with no window. When the program
-// stops at start-up all the same (a file there is wrong), the launcher shows its report in a
-// warning box with what to do; the report has gone on to standard error as the program wrote it.
+// are, instead of starting a program that would stop at once with no window. The program gets
+// the launcher's Qt options (`qtOptions`). When it stops at start-up all the same (a file there
+// is wrong), the launcher shows its report in a warning box with what to do; the report has gone
+// on to standard error as the program wrote it. When it ends in any other way than by its window
+// being closed (a signal, an exit status other than 0 and 1), a box says so, with the last lines
+// it wrote on standard error and where to report it.
 class Launcher {
   public:
-    explicit Launcher(Places places);
+    explicit Launcher(Places places, std::vector<std::string> qtOptions = {});
 
     // Prepares the folder, then runs the program there until it ends. Returns the program's
     // exit status (128 + the signal that ended it), or 1 when it did not start the program,
@@ -30,6 +35,7 @@ class Launcher {
     int runInFolder() const;
 
     Places places_;
+    std::vector<std::string> qtOptions_;
 };
 
 // What the user is told when the folder has no "auth.txt".

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // pelloran-launcher: what the application menu starts. It prepares the user's Pelloran folder
-// and runs the program there (launcher/launcher.h). It has no options of its own.
+// and runs the program there (launcher/launcher.h). It has no options of its own but --help and
+// --version; Qt's it passes on to the program.
 
 #include <filesystem>
 
-#include "launcher/launcher.h"
+#include "launcher/command_line.h"
 
 namespace {
 
@@ -21,6 +22,6 @@ pelloran::launcher::Places installedPlaces() {
 
 }  // namespace
 
-int main() {
-    return pelloran::launcher::Launcher(installedPlaces()).start();
+int main(int argc, char** argv) {
+    return pelloran::launcher::startLauncher(argc, argv, installedPlaces);
 }

@@ -11,4 +11,8 @@ std::filesystem::path userFolder() {
     return std::filesystem::path(QFile::encodeName(documents).toStdString()) / "Pelloran";
 }
 
+QString shown(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
 }  // namespace pelloran::launcher

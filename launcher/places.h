@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <QString>
 #include <filesystem>
 
 namespace pelloran::launcher {
@@ -16,5 +17,8 @@ struct Places {
 // user can see and open, since auth.txt has to be put there by hand and the output files land
 // there too.
 std::filesystem::path userFolder();
+
+// A path as the user reads it in a box: its bytes in the file system's encoding.
+QString shown(const std::filesystem::path& path);
 
 }  // namespace pelloran::launcher

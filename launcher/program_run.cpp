@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <system_error>
+#include <vector>
 
 extern char** environ;
 
@@ -71,9 +72,19 @@ void copyOn(const char* bytes, std::size_t size, bool& errGone) {
     }
 }
 
+// Keeps the last kKeptErrorBytes of `err`, trimming it only once it has grown to twice that, so
+// that each byte is moved at most once on average.
+void keepTail(ProgramEnd& end, bool finished) {
+    if (end.err.size() > (finished ? 1 : 2) * kKeptErrorBytes) {
+        end.err.erase(0, end.err.size() - kKeptErrorBytes);
+        end.errCut = true;
+    }
+}
+
 }  // namespace
 
-ProgramEnd runProgram(const std::filesystem::path& program) {
+ProgramEnd runProgram(const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments) {
     Pipe err;
     SpawnActions actions;
     posix_spawn_file_actions_adddup2(&actions.actions, err.ends[1], 2);
@@ -86,10 +97,15 @@ ProgramEnd runProgram(const std::filesystem::path& program) {
     posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSIGDEF);
 
     std::string path = program.string();
-    char* argv[] = {path.data(), nullptr};
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv{path.data()};
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int failed =
-        ::posix_spawn(&pid, path.c_str(), &actions.actions, &attributes.attributes, argv, environ);
+    const int failed = ::posix_spawn(&pid, path.c_str(), &actions.actions, &attributes.attributes,
+                                     argv.data(), environ);
     if (failed != 0) {
         throw std::system_error(failed, std::generic_category(), "cannot run " + path);
     }
@@ -109,10 +125,10 @@ ProgramEnd runProgram(const std::filesystem::path& program) {
         }
         const auto size = static_cast<std::size_t>(got);
         copyOn(buffer.data(), size, errGone);
-        if (end.err.size() < kKeptErrorBytes) {
-            end.err.append(buffer.data(), std::min(size, kKeptErrorBytes - end.err.size()));
-        }
+        end.err.append(buffer.data(), size);
+        keepTail(end, false);
     }
+    keepTail(end, true);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
@@ -120,7 +136,8 @@ ProgramEnd runProgram(const std::filesystem::path& program) {
         }
     }
     end.signalled = WIFSIGNALED(status);
-    end.status = end.signalled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+    end.signal = end.signalled ? WTERMSIG(status) : 0;
+    end.status = end.signalled ? 128 + end.signal : WEXITSTATUS(status);
     return end;
 }
 

@@ -1,34 +1,31 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "launcher/startup_failure.h"
 
-#include <QFile>
 #include <QStringList>
+
+#include "launcher/error_lines.h"
+#include "launcher/places.h"
 
 namespace pelloran::launcher {
 namespace {
 
 namespace fs = std::filesystem;
 
-QString shown(const fs::path& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
 // The report's lines: Qt and the libraries may write lines of their own around it.
-QString reportOf(const std::string& err) {
-    const QString all = QString::fromLocal8Bit(err).trimmed();
+QString reportOf(const ProgramEnd& end) {
     QStringList report;
-    for (const QString& line : all.split(QLatin1Char('\n'))) {
+    for (const QString& line : QString::fromLocal8Bit(end.err).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1String("Pelloran failure: "))) {
             report << line;
         }
     }
-    return report.isEmpty() ? all : report.join(QLatin1Char('\n'));
+    return report.isEmpty() ? lastErrorLines(end) : report.join(QLatin1Char('\n'));
 }
 
 }  // namespace
 
-QString startUpFailureHelp(const std::string& err, const fs::path& folder) {
-    const QString report = reportOf(err);
+QString startUpFailureHelp(const ProgramEnd& end, const fs::path& folder) {
+    const QString report = reportOf(end);
     QString hint;
     if (report.contains(QLatin1String("auth.txt"))) {
         hint = QStringLiteral(

@@ -3,7 +3,8 @@
 
 #include <QString>
 #include <filesystem>
-#include <string>
+
+#include "launcher/program_run.h"
 
 namespace pelloran::launcher {
 
@@ -12,8 +13,8 @@ namespace pelloran::launcher {
 inline constexpr int kStartUpFailed = 1;
 
 // What the user is told when the program stopped at start-up, in the folder it ran in: its
-// report as it wrote it on standard error (its "Pelloran failure: " lines; all it wrote when
-// there are none), then what to do about the file the report names.
-QString startUpFailureHelp(const std::string& err, const std::filesystem::path& folder);
+// report as it wrote it on standard error (its "Pelloran failure: " lines; the last lines it
+// wrote when there are none), then what to do about the file the report names.
+QString startUpFailureHelp(const ProgramEnd& end, const std::filesystem::path& folder);
 
 }  // namespace pelloran::launcher

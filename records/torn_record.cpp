@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "records/torn_record.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "records/record_format.h"
 #include "textio/utf8_checker.h"
@@ -104,11 +106,9 @@ std::optional<std::size_t> previousLineStart(std::string_view end, std::size_t l
     return fromFileStart ? std::optional<std::size_t>(0) : std::nullopt;
 }
 
-}  // namespace
-
-std::size_t tornRecordLength(std::string_view end, bool fromFileStart) {
-    // The torn record starts just after one of the last few LFs (it has fewer lines than a
-    // record), and the six lines before it are a whole record.
+// Where the record cut short at the end of `end` starts: just after one of the last few LFs (it
+// has fewer lines than a record), with the six lines before it a whole record.
+std::optional<std::size_t> tornStart(std::string_view end, bool fromFileStart) {
     std::size_t before = end.size();  // the next LF looked for lies before this
     for (std::size_t tried = 0; tried < kRecordLines && before > 0;) {
         const std::size_t lf = end.rfind('\n', before - 1);
@@ -129,10 +129,54 @@ std::size_t tornRecordLength(std::string_view end, bool fromFileStart) {
             recordStart = previousLineStart(end, *recordStart, fromFileStart);
         }
         if (recordStart && isRecord(end.substr(*recordStart, start - *recordStart), true)) {
-            return end.size() - start;
+            return start;
         }
     }
-    return 0;
+    return std::nullopt;
+}
+
+// The line ends that make `torn`, the start of a record, a whole one, when it lacks nothing
+// else: its user, tweet and link lines are whole and its class line holds a whole class word.
+// They are CR LF when its last line end is (or starts) one, LF otherwise.
+std::optional<std::string> completionOf(std::string_view torn) {
+    const auto ended = static_cast<std::size_t>(std::count(torn.begin(), torn.end(), '\n'));
+    if (ended < 3) {
+        return std::nullopt;
+    }
+    std::size_t classStart = 0;
+    for (std::size_t line = 0; line < 3; ++line) {
+        classStart = torn.find('\n', classStart) + 1;
+    }
+    std::string_view classLine = torn.substr(classStart);
+    classLine = classLine.substr(0, classLine.find('\n'));
+    if (classLine.ends_with('\r')) {
+        classLine.remove_suffix(1);
+    }
+    if (std::find(kClassLines.begin(), kClassLines.end(), classLine) == kClassLines.end()) {
+        return std::nullopt;  // stops inside its class word
+    }
+    const bool afterCr = torn.ends_with('\r');  // the first half of a CR LF
+    const std::size_t lastLf = torn.rfind('\n');
+    const bool crLf = afterCr || (lastLf > 0 && torn[lastLf - 1] == '\r');
+    std::string completion = afterCr ? "\n" : "";
+    for (std::size_t line = ended + (afterCr ? 1 : 0); line < kRecordLines; ++line) {
+        completion += crLf ? "\r\n" : "\n";
+    }
+    return completion;
+}
+
+}  // namespace
+
+RecordEndVerdict judgeRecordEnd(std::string_view end, bool fromFileStart) {
+    const std::optional<std::size_t> start = tornStart(end, fromFileStart);
+    if (!start) {
+        return {};
+    }
+    const std::string_view torn = end.substr(*start);
+    if (std::optional<std::string> completion = completionOf(torn)) {
+        return {RecordEndVerdict::Mend::Complete, std::move(*completion), 0};
+    }
+    return {RecordEndVerdict::Mend::Cut, {}, torn.size()};
 }
 
 }  // namespace pelloran

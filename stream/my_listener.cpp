@@ -65,8 +65,10 @@ std::optional<bool> MyListener::on_data(std::string_view raw) {
     if (answer) {
         lastFailure_.clear();
     } else if (failure && *failure != lastFailure_) {
-        // A record file that cannot be written fails every message alike: told once.
+        // A record file that cannot be written fails every message alike: told once, on standard
+        // error as every failure is, and in the window.
         lastFailure_ = *failure;
+        textio::reportFailure(*failure);
         if (failures_) {
             failures_(std::move(*failure));
         }
@@ -80,15 +82,22 @@ void MyListener::mendOnFirstOpen(RecordFile& file) {
     if (!opened_.insert(file.path()).second) {
         return;
     }
-    if (const std::size_t cut = file.cutTornRecord(); cut > 0) {
-        const std::string report =
-            "the record file " + file.path() +
-            " ended inside a record, left by a run that was stopped: " + std::to_string(cut) +
-            " bytes cut off, back to its last whole record";
-        textio::reportFailure(report);
-        if (mended_) {
-            mended_(report);
-        }
+    const RecordEndVerdict verdict = file.mendEnd();
+    if (verdict.mend == RecordEndVerdict::Mend::Keep) {
+        return;
+    }
+    std::string report = "the record file " + file.path() +
+                         " ended inside a record, left by a run that was stopped: ";
+    if (verdict.mend == RecordEndVerdict::Mend::Complete) {
+        report += "its last record completed with the " +
+                  std::to_string(verdict.completion.size()) + " bytes of line ends it lacked";
+    } else {
+        report +=
+            "cut back to its last whole record, " + std::to_string(verdict.cut) + " bytes cut off";
+    }
+    textio::reportFailure(report);
+    if (mended_) {
+        mended_(report);
     }
 }
 

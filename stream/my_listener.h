@@ -23,15 +23,17 @@ class MyListener : public twitter::StreamListener {
     using FailureSink = std::function<void(std::string report)>;
 
     MyListener();  // scores with the process's analyser and shows on the GUI thread
-    // `mended` takes the report of a record file cut back to its last whole record.
+    // `mended` takes the report of a record file mended at its end: its last record completed,
+    // or cut back to its last whole record.
     MyListener(Scorer scorer, WindowSink sink, FailureSink failures = {}, FailureSink mended = {});
 
     // Answers true once the message is stored; on any failure writes "Error on_data: <why>" and
     // answers nothing. Either way the sink gets the message's window changes. A failure from the
-    // record file on (not a message without the fields, such as a notice) also goes to the
-    // failure sink, once for a run of messages that fail alike. The first time it opens a record
-    // file, it cuts off a record that a killed run left cut short at its end, and reports that
-    // (standard error and the mended sink).
+    // record file on (not a message without the fields, such as a notice) also goes to standard
+    // error (the failure report) and to the failure sink, once for a run of messages that fail
+    // alike. The first time it opens a record file, it mends the end of a record that a killed
+    // run left cut short at its end (RecordFile::mendEnd), and reports that (standard error and
+    // the mended sink).
     std::optional<bool> on_data(std::string_view raw) override;
 
     // The process's analyser, as a scorer.

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "records/record_format.h"
+#include "records/record_lock.h"
 #include "records/torn_record.h"
 #include "textio/page_buffer.h"
 #include "textio/write_all.h"
@@ -32,20 +33,21 @@ void RecordFile::format(std::string& out, const MessageFields& fields, std::stri
 }
 
 off_t RecordFile::wholeRecordsLength(int fd, const std::string& path) {
-    // Every record is appended whole under the lock, so the length seen under it ends on one,
-    // unless a killed run left one cut short at the end that no record of this process has
-    // followed yet.
+    // Every record is appended whole under the locks, so the length seen under them ends on one,
+    // unless a killed run left one cut short at the end that no record has followed yet.
     std::lock_guard guard(lock());
+    const RecordFileLock fileLock(fd, RecordLockKind::Shared);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         textio::throwSystemError("cannot read the record file", path);
     }
-    return st.st_size - static_cast<off_t>(tornEnd(fd, st.st_size));
+    const RecordEndVerdict verdict = judgeEnd(fd, st.st_size);
+    return st.st_size - static_cast<off_t>(verdict.cut);
 }
 
-std::size_t RecordFile::tornEnd(int fd, off_t size) {
+RecordEndVerdict RecordFile::judgeEnd(int fd, off_t size) {
     if (size <= 0) {
-        return 0;
+        return {};
     }
     const off_t from = std::max<off_t>(0, size - static_cast<off_t>(kTornRecordWindow));
     const textio::PageBuffer buffer(static_cast<std::size_t>(size - from));
@@ -57,11 +59,11 @@ std::size_t RecordFile::tornEnd(int fd, off_t size) {
             continue;
         }
         if (n <= 0) {
-            return 0;  // cannot be judged: taken as it is
+            return {};  // cannot be judged: taken as it is
         }
         got += static_cast<std::size_t>(n);
     }
-    return tornRecordLength(std::string_view(buffer.data(), got), from == 0);
+    return judgeRecordEnd(std::string_view(buffer.data(), got), from == 0);
 }
 
 RecordFile::RecordFile(std::string_view base)
@@ -72,30 +74,54 @@ RecordFile::RecordFile(std::string_view base)
     }
 }
 
-std::size_t RecordFile::cutTornRecord() {
+void RecordFile::lockForWriting() {
+    if (!locked_) {
+        lockRecordFile(fd_.get(), RecordLockKind::Exclusive);
+        locked_ = true;  // or the file system keeps no locks: not asked again
+    }
+}
+
+RecordEndVerdict RecordFile::mendEnd() {
+    // Under the lock, so that a record another process is appending is judged only once whole.
+    lockForWriting();
     // Opened for appending only, as a file the user may not read must still be appended to; read
     // apart, and left alone when it cannot be.
     const textio::UniqueFd reader(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!reader || ::fstat(fd_.get(), &st) != 0) {
-        return 0;
+        return {};
     }
-    const std::size_t torn = tornEnd(reader.get(), st.st_size);
-    if (torn > 0 && ::ftruncate(fd_.get(), st.st_size - static_cast<off_t>(torn)) != 0) {
-        textio::throwSystemError("cannot cut the unfinished record off the record file", path_);
+    const RecordEndVerdict verdict = judgeEnd(reader.get(), st.st_size);
+    switch (verdict.mend) {
+        case RecordEndVerdict::Mend::Keep:
+            break;
+        case RecordEndVerdict::Mend::Complete:
+            appendWhole(verdict.completion, "cannot complete the last record of the record file");
+            break;
+        case RecordEndVerdict::Mend::Cut:
+            if (::ftruncate(fd_.get(), st.st_size - static_cast<off_t>(verdict.cut)) != 0) {
+                textio::throwSystemError("cannot cut the unfinished record off the record file",
+                                         path_);
+            }
+            break;
     }
-    return torn;
+    return verdict;
 }
 
 void RecordFile::append(std::string_view record) {
+    lockForWriting();
+    appendWhole(record, "cannot write to the record file");
+}
+
+void RecordFile::appendWhole(std::string_view bytes, const char* what) {
     std::size_t written = 0;
-    const int error = textio::writeFully(fd_.get(), record, written);
+    const int error = textio::writeFully(fd_.get(), bytes, written);
     if (error == 0) {
         return;
     }
     if (written > 0) {
-        // Only the handler appends, under the lock, so the file's end is where this record began
-        // plus what reached it.
+        // Every writer appends under the file's lock, which this one holds, so the file's end is
+        // where these bytes began plus what reached it.
         const off_t end = ::lseek(fd_.get(), 0, SEEK_END);
         if (end >= 0) {
             // Best effort: the failed write is what gets reported.
@@ -104,7 +130,7 @@ void RecordFile::append(std::string_view record) {
         }
     }
     errno = error;
-    textio::throwSystemError("cannot write to the record file", path_);
+    textio::throwSystemError(what, path_);
 }
 
 void RecordFile::close() {

@@ -12,7 +12,8 @@ namespace pelloran {
 // A message that could not be stored (the record file cannot be opened or written).
 void showRecordFailure(std::string report);
 
-// A record file that a killed run had left ending inside a record, cut back to its last whole one.
+// A record file that a killed run had left ending inside a record, its last record completed or
+// cut back to its last whole one.
 void showRecordFileMended(std::string report);
 
 // A stream that has given up for good.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 #include "stream/record_file.h"
 #include "textio/file_replacement.h"
@@ -27,9 +28,10 @@ namespace {
 static_assert(kLineEnd == "\n");
 
 // Calls `use(piece, offset)` with successive pieces of the first `length` bytes of `fd`, until it
-// returns false if it returns a bool.
+// returns false if it returns a bool. Returns how many bytes it read. Throws when the file holds
+// fewer: a copy must not end early without a failure.
 template <typename Use>
-void readPieces(const textio::UniqueFd& fd, off_t length, const std::string& path, Use&& use) {
+off_t readPieces(const textio::UniqueFd& fd, off_t length, const std::string& path, Use&& use) {
     const textio::PageBuffer buffer(kTextCopyPiece);
     off_t at = 0;
     while (at < length) {
@@ -43,18 +45,21 @@ void readPieces(const textio::UniqueFd& fd, off_t length, const std::string& pat
             textio::throwSystemError("cannot read the record file", path);
         }
         if (n == 0) {
-            return;  // cut short from outside meanwhile: copy what is there
+            throw std::runtime_error(path + " was cut short while it was copied: it ends after " +
+                                     std::to_string(at) + " of the " + std::to_string(length) +
+                                     " bytes it held; the text copy was not made");
         }
         const std::string_view piece(buffer.data(), static_cast<std::size_t>(n));
         if constexpr (std::is_same_v<decltype(use(piece, at)), bool>) {
             if (!use(piece, at)) {
-                return;
+                return at + n;
             }
         } else {
             use(piece, at);
         }
         at += n;
     }
+    return at;
 }
 
 // The line of the record file that holds byte `offset`: CR LF, LF and a lone CR each end a line.
@@ -160,27 +165,28 @@ class Utf8Check {
 
 // Lets the system copy the whole record file into `copy` (written beside its place, so nothing
 // shows until it is committed) while this thread reads and checks it, so that the copy takes
-// little longer than cp. True when what the system copied is the text copy: UTF-8 with no CR, so
-// every line already ends in LF (the last one gets its LF here). False when it is not (a CR, or
-// files the system cannot copy between), leaving `copy` to be written afresh. Throws at a failure
-// of either: the check's first.
+// little longer than cp. True when what was copied is the text copy: UTF-8 with no CR, so every
+// line already ends in LF (the last one gets its LF here), and as many bytes as were checked.
+// False when it is not (a CR), leaving `copy` to be written afresh. Throws at a failure of
+// either: the check's first.
 bool copyWhileChecking(const textio::UniqueFd& record, off_t length, const std::string& path,
                        textio::FileReplacement& copy) {
     std::atomic<bool> stop{false};
-    bool copied = false;
+    off_t copied = 0;
     std::exception_ptr copyFailure;
     std::thread copier([&] {
         try {
-            copied = copy.appendCopyOf(record.get(), length, stop);
+            copied = copy.appendCopyOf(record.get(), length, stop, path);
         } catch (...) {
             copyFailure = std::current_exception();
         }
     });
     bool plain = true;
     char last = '\n';
+    off_t checked = 0;
     try {
         Utf8Check check(record, path);
-        readPieces(record, length, path, [&](std::string_view piece, off_t) {
+        checked = readPieces(record, length, path, [&](std::string_view piece, off_t) {
             check.feed(piece);
             if (std::memchr(piece.data(), '\r', piece.size()) != nullptr) {
                 plain = false;
@@ -205,8 +211,10 @@ bool copyWhileChecking(const textio::UniqueFd& record, off_t length, const std::
     if (copyFailure) {
         std::rethrow_exception(copyFailure);
     }
-    if (!copied) {
-        return false;
+    if (copied != checked) {
+        throw std::runtime_error(
+            path + ": " + std::to_string(copied) + " of the " + std::to_string(checked) +
+            " bytes checked reached the text copy; the text copy was not made");
     }
     if (last != '\n') {
         copy.write(kLineEnd);
@@ -216,7 +224,8 @@ bool copyWhileChecking(const textio::UniqueFd& record, off_t length, const std::
 
 }  // namespace
 
-void makeTextCopy(const std::string& recordPath, const std::string& copyPath) {
+void makeTextCopy(const std::string& recordPath, const std::string& copyPath,
+                  textio::CopyRange copyRange) {
     const textio::UniqueFd record(::open(recordPath.c_str(), O_RDONLY | O_CLOEXEC));
     if (!record) {
         textio::throwSystemError("cannot open the record file", recordPath);
@@ -230,7 +239,7 @@ void makeTextCopy(const std::string& recordPath, const std::string& copyPath) {
     }
     static_cast<void>(::posix_fadvise(record.get(), 0, length, POSIX_FADV_SEQUENTIAL));
 
-    textio::FileReplacement copy(copyPath, "the text copy");
+    textio::FileReplacement copy(copyPath, "the text copy", std::move(copyRange));
     if (!copy.writesInPlace()) {
         if (copyWhileChecking(record, length, recordPath, copy)) {
             copy.commit();

@@ -11,13 +11,26 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "textio/background_close.h"
+#include "textio/page_buffer.h"
 #include "textio/write_all.h"
 
 namespace textio {
 namespace {
+
+// The system copies in slices of this many bytes, so that a stop is heard soon; what it leaves
+// is read and written in pieces of the second size.
+constexpr std::size_t kSlice = std::size_t{64} << 20;
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// Errors of copy_file_range that say only that it cannot copy between these two files.
+bool cannotCopyBetween(int error) {
+    return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+           error == EBADF;
+}
 
 // At most this much of the file's own name goes into the name written beside it, so that the
 // latter stays well within the system's limit however long the former is.
@@ -55,8 +68,12 @@ bool replaceable(const struct stat& old, int fd) {
 
 }  // namespace
 
-FileReplacement::FileReplacement(const std::string& path, std::string what)
-    : path_(path), target_(path), what_(std::move(what)) {
+ssize_t systemCopyRange(int from, off_t* fromOffset, int to, std::size_t length) {
+    return ::copy_file_range(from, fromOffset, to, nullptr, length, 0);
+}
+
+FileReplacement::FileReplacement(const std::string& path, std::string what, CopyRange copyRange)
+    : path_(path), target_(path), what_(std::move(what)), copyRange_(std::move(copyRange)) {
     const std::string cannotCreate = "cannot create " + what_;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -164,49 +181,60 @@ void FileReplacement::write(std::string_view bytes) {
     writeAll(fd_.get(), bytes, "cannot write " + what_, path_);
 }
 
-void FileReplacement::writeCopyOf(std::string_view bytes, int fd, off_t offset) {
-    emptyOnce();
-    std::size_t done = 0;
-    while (kernelCopies_ && done < bytes.size()) {
-        off_t from = offset + static_cast<off_t>(done);
-        const ssize_t n = ::copy_file_range(fd, &from, fd_.get(), nullptr, bytes.size() - done, 0);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno != EXDEV && errno != EINVAL && errno != ENOSYS &&
-                   errno != EOPNOTSUPP && errno != EBADF) {
-            throwSystemError("cannot write " + what_, path_);
-        } else {
-            kernelCopies_ = false;  // these two files it cannot copy between (or the source shrank)
-        }
-    }
-    write(bytes.substr(done));
-}
-
-bool FileReplacement::appendCopyOf(int fd, off_t length, const std::atomic<bool>& stop) {
-    // In slices, so that a stop is heard soon.
-    constexpr std::size_t kSlice = std::size_t{64} << 20;
-    off_t from = 0;
-    while (from < length && !stop) {
+bool FileReplacement::kernelCopy(int fd, off_t& from, off_t length, const std::atomic<bool>* stop) {
+    while (kernelCopies_ && from < length && (stop == nullptr || !*stop)) {
         const auto want = static_cast<std::size_t>(std::min<off_t>(length - from, off_t{kSlice}));
-        const ssize_t n = ::copy_file_range(fd, &from, fd_.get(), nullptr, want, 0);
+        const ssize_t n = copyRange_(fd, &from, fd_.get(), want);
         if (n > 0) {
             continue;  // `from` has moved on
         }
-        if (n == 0) {
-            return true;  // the file ends sooner: cut short from outside meanwhile
-        }
-        if (errno == EINTR) {
+        if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-            errno == EBADF) {
-            return false;
+        if (n < 0 && !cannotCopyBetween(errno)) {
+            throwSystemError("cannot write " + what_, path_);
         }
-        throwSystemError("cannot write " + what_, path_);
+        // A 0 before the end: a file system that copies short (some network and FUSE ones do), or
+        // a source cut short, which whoever writes the rest finds out.
+        kernelCopies_ = false;
     }
-    return true;
+    return from == length;
+}
+
+void FileReplacement::writeCopyOf(std::string_view bytes, int fd, off_t offset) {
+    emptyOnce();
+    off_t from = offset;
+    kernelCopy(fd, from, offset + static_cast<off_t>(bytes.size()), nullptr);
+    write(bytes.substr(static_cast<std::size_t>(from - offset)));
+}
+
+off_t FileReplacement::appendCopyOf(int fd, off_t length, const std::atomic<bool>& stop,
+                                    const std::string& source) {
+    emptyOnce();
+    off_t from = 0;
+    if (kernelCopy(fd, from, length, &stop) || stop) {
+        return from;
+    }
+    const PageBuffer buffer(kPiece);
+    while (from < length && !stop) {
+        const auto want =
+            static_cast<std::size_t>(std::min(length - from, static_cast<off_t>(buffer.size())));
+        const ssize_t n = ::pread(fd, buffer.data(), want, from);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throwSystemError("cannot read", source);
+        }
+        if (n == 0) {
+            throw std::runtime_error(source + " was cut short while it was copied: it ends after " +
+                                     std::to_string(from) + " of the " + std::to_string(length) +
+                                     " bytes it held; " + what_ + " was not made");
+        }
+        write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        from += n;
+    }
+    return from;
 }
 
 void FileReplacement::restart() {

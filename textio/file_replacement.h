@@ -5,12 +5,22 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "textio/unique_fd.h"
 
 namespace textio {
+
+// copy_file_range(2) without flags, as FileReplacement asks the system to copy: `length` bytes of
+// `from` at *fromOffset (moved on by what it copies) to `to` at its file offset. Tests stand in
+// for it to play file systems that copy short.
+using CopyRange = std::function<ssize_t(int from, off_t* fromOffset, int to, std::size_t length)>;
+
+// The system's own.
+ssize_t systemCopyRange(int from, off_t* fromOffset, int to, std::size_t length);
 
 // A new version of a file. Where it can, it is written beside the file under a short name of its
 // own and put in its place in one step (a rename) once it is whole: until then, and whenever the
@@ -26,7 +36,9 @@ class FileReplacement {
   public:
     // Throws std::system_error ("cannot create <what> <path>") when it cannot be made, or when
     // `path` is a directory or may not be written. `what` names the file in every failure.
-    FileReplacement(const std::string& path, std::string what);
+    // `copyRange` is how the system is asked to copy from another file.
+    FileReplacement(const std::string& path, std::string what,
+                    CopyRange copyRange = systemCopyRange);
     // Removes the new version unless it was put in place.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
@@ -45,11 +57,14 @@ class FileReplacement {
     // written as they are where it cannot. Throws as write does.
     void writeCopyOf(std::string_view bytes, int fd, off_t offset);
 
-    // Appends the first `length` bytes `fd` holds (fewer if it ends sooner), copied by the system
-    // alone, without their passing through this process; stops early once `stop` is true. False,
-    // having appended some or none of them, when the system cannot copy between the two files.
-    // Throws as write does.
-    bool appendCopyOf(int fd, off_t length, const std::atomic<bool>& stop);
+    // Appends the first `length` bytes of `fd`, the file `source`: the system copies them without
+    // their passing through this process (as cp does) as far as it will; where it stops short of
+    // them (a file system that copies short says 0 before the end) or cannot copy between the two
+    // files, the rest is read and written here. Stops early once `stop` is true. Returns how many
+    // bytes it appended: `length` unless stopped. Throws as write does, and std::runtime_error
+    // when `fd` holds fewer than `length` bytes (cut short meanwhile).
+    off_t appendCopyOf(int fd, off_t length, const std::atomic<bool>& stop,
+                       const std::string& source);
 
     // Empties the new version, to be written again from its start. Written beside only.
     void restart();
@@ -64,10 +79,14 @@ class FileReplacement {
     // version's status, or none) had; none, leaving nothing behind, where that cannot be.
     UniqueFd openBeside(const struct stat* old);
     void emptyOnce();
+    // Copies by the system from `fd` at `from` up to `length`, as far as it will; false, with
+    // kernelCopies_ off, where it stops short or cannot copy between the two.
+    bool kernelCopy(int fd, off_t& from, off_t length, const std::atomic<bool>* stop);
 
     std::string path_;    // as given, for the failures
     std::string target_;  // what is replaced (a link's target)
     std::string what_;
+    CopyRange copyRange_;
     std::string temporary_;  // empty: written straight into target_
     UniqueFd fd_;
     UniqueFd earlier_;  // the version to be replaced by a rename, open until it is replaced

@@ -24,6 +24,24 @@ std::string_view headerValue(std::string_view line, std::string_view name) {
     return value;
 }
 
+// A connection that was made and then lost, or an answer that did not come in time: asked again,
+// the same request may well be answered. A name that does not resolve, a refused connection or a
+// peer that TLS does not trust is none of these.
+bool lostConnection(CURLcode rc) {
+    switch (rc) {
+        case CURLE_OPERATION_TIMEDOUT:  // the connect or the whole request timed out
+        case CURLE_GOT_NOTHING:         // closed before any byte of an answer
+        case CURLE_PARTIAL_FILE:        // closed in the middle of the answer's body
+        case CURLE_SEND_ERROR:          // reset while sending
+        case CURLE_RECV_ERROR:          // reset while receiving
+        case CURLE_HTTP2:               // HTTP/2 framing failed (GOAWAY, say)
+        case CURLE_HTTP2_STREAM:        // the request's HTTP/2 stream was reset
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 HttpSession::HttpSession(ServiceOptions options, std::chrono::milliseconds requestTimeout,
@@ -94,7 +112,7 @@ HttpAnswer HttpSession::send(const HttpRequest& request, std::string_view endpoi
     setOption(h, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
     if (rc != CURLE_OK) {
         const std::string detail = errorText_[0] != '\0' ? errorText_ : curl_easy_strerror(rc);
-        throw transportError(endpoint, detail);
+        throw transportError(endpoint, detail, lostConnection(rc));
     }
     if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status) != CURLE_OK)
         throw transportError(endpoint, "no HTTP status");

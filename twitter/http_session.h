@@ -38,7 +38,7 @@ class HttpSession {
     HttpSession& operator=(const HttpSession&) = delete;
 
     // Sends the request. Any answer is returned; no answer throws ApiError (Transport) naming
-    // `endpoint`.
+    // `endpoint`, marked connectionLost when the connection dropped or timed out.
     HttpAnswer send(const HttpRequest& request, std::string_view endpoint);
 
   private:

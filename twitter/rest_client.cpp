@@ -6,12 +6,15 @@
 #include <deque>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
+#include "textio/console.h"
 #include "twitter/api_error.h"
 #include "twitter/decimal_id.h"
 #include "twitter/http_session.h"
 #include "twitter/json_scan.h"
 #include "twitter/oauth.h"
+#include "twitter/request_retry.h"
 #include "twitter/service_context.h"
 #include "twitter/service_error.h"
 #include "twitter/v2_answers.h"
@@ -69,9 +72,38 @@ struct RestClient::Impl {
         context.switchToV2(ServiceContext::Family::Rest, refusal.what());
     }
 
+    // The result of `attempt`, one try of a request (signed afresh, so each try has a nonce and
+    // timestamp of its own) and the reading of its answer, which throws ApiError when it failed.
+    // A failure that request_retry.h says to ask again about is asked again after its wait,
+    // said on standard error; the last try's failure is thrown. `attempt` changes nothing until
+    // it returns, so that every try asks exactly the same.
+    template <typename Attempt>
+    auto retried(const Attempt& attempt) {
+        for (int failedTries = 1;; ++failedTries) {
+            try {
+                return attempt();
+            } catch (const ApiError& failure) {
+                const std::optional<std::chrono::milliseconds> wait =
+                    retryWait(failure, failedTries);
+                if (!wait)
+                    throw;
+                textio::consoleErrorLine(retryLine(failure, *wait));
+                if (options.retrySleep) {
+                    options.retrySleep(*wait);
+                } else {
+                    std::this_thread::sleep_for(*wait);
+                }
+            }
+        }
+    }
+
+    // The body of a 200 answer to a signed GET of `url`, asked again as retried() says.
+    std::string fetchOkRetried(const std::string& url, std::string_view endpoint) {
+        return retried([&] { return fetchOk(session, signer, url, endpoint); });
+    }
+
     User getUserV11(std::string_view screenName) {
-        const std::string body = fetchOk(
-            session, signer,
+        const std::string body = fetchOkRetried(
             options.baseUrl + "/1.1/users/show.json?screen_name=" + percentEncode(screenName),
             kShow);
         // A lone surrogate in some other member (the latest status's cut text) must not cost us
@@ -92,19 +124,22 @@ struct RestClient::Impl {
     // with problems and no data is a failed lookup whatever its status.
     User getUserV2(std::string_view typed) {
         const std::string_view screenName = v2Username(typed);
-        const HttpAnswer answer =
-            signedGet(session, signer,
-                      options.v2BaseUrl + "/2/users/by/username/" + percentEncode(screenName) +
-                          "?user.fields=public_metrics",
-                      kUserByName);
-        const std::optional<V2User> user =
-            answer.status == 200 ? readV2User(answer.body) : std::nullopt;
-        if (!user)
-            throw userLookupError(screenName, answer.status, answer.body, answer.rateLimitReset);
+        const std::string url = options.v2BaseUrl + "/2/users/by/username/" +
+                                percentEncode(screenName) + "?user.fields=public_metrics";
+        const V2User user = retried([&] {
+            const HttpAnswer answer = signedGet(session, signer, url, kUserByName);
+            std::optional<V2User> found =
+                answer.status == 200 ? readV2User(answer.body) : std::nullopt;
+            if (!found) {
+                throw userLookupError(screenName, answer.status, answer.body,
+                                      answer.rateLimitReset);
+            }
+            return std::move(*found);
+        });
         ++v2Reads.users;
         v2Name = std::string(screenName);
-        v2Id = user->id;
-        return User{user->username, user->followersCount};
+        v2Id = user.id;
+        return User{user.username, user.followersCount};
     }
 
     const std::string& v2UserId(std::string_view screenName) {
@@ -171,7 +206,7 @@ struct TimelineCursor::State {
             "&count=200";
         if (!maxId.empty())
             url += "&max_id=" + maxId;
-        const std::string body = fetchOk(client->session, client->signer, url, kTimeline);
+        const std::string body = client->fetchOkRetried(url, kTimeline);
         std::vector<std::string_view> elements;
         try {
             elements = splitJsonArray(body);
@@ -207,19 +242,22 @@ struct TimelineCursor::State {
         const std::string sent = nextToken;
         if (!sent.empty())
             url += "&pagination_token=" + percentEncode(sent);
-        const HttpAnswer answer = signedGet(client->session, client->signer, url, kUserTweets);
-        std::optional<V2PostsPage> page =
-            answer.status == 200 ? readV2PostsPage(answer.body) : std::nullopt;
-        if (!page)
-            throw problemError(kUserTweets, answer.status, answer.body, answer.rateLimitReset);
+        V2PostsPage page = client->retried([&] {
+            const HttpAnswer answer = signedGet(client->session, client->signer, url, kUserTweets);
+            std::optional<V2PostsPage> read =
+                answer.status == 200 ? readV2PostsPage(answer.body) : std::nullopt;
+            if (!read)
+                throw problemError(kUserTweets, answer.status, answer.body, answer.rateLimitReset);
+            return std::move(*read);
+        });
         // Read, and so charged, even past the cap.
-        client->v2Reads.posts += page->posts.size();
-        if (!page->lowestId.empty())
-            moveBelow(page->lowestId, kUserTweets);
-        const bool none = page->posts.empty();
-        for (std::string& post : page->posts)
+        client->v2Reads.posts += page.posts.size();
+        if (!page.lowestId.empty())
+            moveBelow(page.lowestId, kUserTweets);
+        const bool none = page.posts.empty();
+        for (std::string& post : page.posts)
             pending.push_back(std::move(post));
-        nextToken = std::move(page->nextToken);
+        nextToken = std::move(page.nextToken);
         if (capped() || none || nextToken.empty()) {
             exhausted = true;
             return;

@@ -92,9 +92,10 @@ ApiError problemError(std::string_view endpoint, long status, std::string_view b
     return ApiError(ApiError::Kind::Http, std::move(what), status, 0, message);
 }
 
-ApiError transportError(std::string_view endpoint, std::string_view detail) {
+ApiError transportError(std::string_view endpoint, std::string_view detail, bool connectionLost) {
     return ApiError(ApiError::Kind::Transport,
-                    "no answer from " + std::string(endpoint) + ": " + std::string(detail));
+                    "no answer from " + std::string(endpoint) + ": " + std::string(detail), 0, 0,
+                    {}, false, connectionLost);
 }
 
 ApiError parseError(std::string_view endpoint, std::string_view detail) {

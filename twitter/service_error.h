@@ -24,8 +24,9 @@ ApiError httpError(std::string_view endpoint, long status, std::string_view body
 ApiError problemError(std::string_view endpoint, long status, std::string_view body,
                       std::string_view rateLimitReset);
 
-// No answer at all; detail is libcurl's description.
-ApiError transportError(std::string_view endpoint, std::string_view detail);
+// No answer at all; detail is libcurl's description, and connectionLost what ApiError says of it.
+ApiError transportError(std::string_view endpoint, std::string_view detail,
+                        bool connectionLost = false);
 
 // A 200 whose body is not what the service sends.
 ApiError parseError(std::string_view endpoint, std::string_view detail);

@@ -4,7 +4,7 @@
 namespace pelloran {
 
 const char* helpText() {
-    return "Usage: pelloran [--help | --version]\n"
+    return "Usage: pelloran [--help | --version] [Qt's options]\n"
            "\n"
            "Pelloran collects Twitter posts into text files. Its window has two pages:\n"
            "Tweet Stream follows a live stream of posts for a @username or #hashtag and\n"
@@ -17,35 +17,13 @@ const char* helpText() {
            "through pelloran-launcher, in the folder Pelloran in your documents.\n"
            "\n"
            "  --help     print this text and exit\n"
-           "  --version  print the version and exit\n";
+           "  --version  print the version and exit\n"
+           "\n";
 }
 
 std::optional<int> answerCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                                      std::ostream& err) {
-    if (arguments.empty()) {
-        return std::nullopt;
-    }
-    if (arguments.size() == 1 && arguments[0] == "--help") {
-        out << helpText() << std::flush;
-        return 0;
-    }
-    if (arguments.size() == 1 && arguments[0] == "--version") {
-        out << "pelloran " PELLORAN_VERSION "\n" << std::flush;
-        return 0;
-    }
-    // The first that is not one of the two, or the second of two that are.
-    std::size_t wrong = 0;
-    while (wrong < arguments.size() &&
-           (arguments[wrong] == "--help" || arguments[wrong] == "--version")) {
-        ++wrong;
-    }
-    if (wrong == arguments.size()) {
-        wrong = 1;
-    }
-    err << "pelloran: unexpected argument \"" << arguments[wrong]
-        << "\"; pelloran takes no options but --help and --version\n"
-        << std::flush;
-    return kUsageRefused;
+    return answerCommandLine({"pelloran", PELLORAN_VERSION, helpText()}, arguments, out, err);
 }
 
 }  // namespace pelloran

@@ -4,8 +4,6 @@
 #include <QFrame>
 #include <QPushButton>
 
-#include "app/page.h"
-
 namespace pelloran {
 
 class Page2;

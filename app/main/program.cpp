@@ -50,7 +50,7 @@ void Program::runUntilClosed() {
     std::_Exit(status);
 }
 
-int startPelloran(int argc, char** argv) {
+int startPelloran(int argc, char** argv, const std::function<void(Program&)>& shown) {
     if (const std::optional<int> status =
             answerCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + argc),
                               std::cout, std::cerr)) {
@@ -58,6 +58,9 @@ int startPelloran(int argc, char** argv) {
     }
     textio::runReported([&] {
         Program program(argc, argv);
+        if (shown) {
+            shown(program);
+        }
         program.runUntilClosed();
     });
     return 1;  // runUntilClosed never returns: start-up failed

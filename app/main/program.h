@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/main/main_window.h"
@@ -9,8 +10,9 @@
 namespace pelloran {
 
 // The program from start to end, in the working directory: reads "auth.txt", builds `auth`
-// once, sets the counters to 0, then builds and shows the main window with "logo.jpg".
-// Any failure on the way throws (naming it), and no window is left open.
+// once, sets the counters to 0, then builds and shows the main window with "logo.jpg". The
+// application takes Qt's options from argc and argv. Any failure on the way throws (naming it),
+// and no window is left open.
 class Program {
   public:
     Program(int& argc, char** argv);
@@ -26,7 +28,9 @@ class Program {
 };
 
 // main(): the whole program. Returns at once after --help or --version (status 0) or any other
-// argument (refused, status 2), and otherwise only on a start-up failure (reported, status 1).
-int startPelloran(int argc, char** argv);
+// argument but Qt's options (refused, status 2), and otherwise only on a start-up failure
+// (reported, status 1). `shown`, when given, runs once the window is shown, before the event loop:
+// the seam through which test probes drive the program as it starts.
+int startPelloran(int argc, char** argv, const std::function<void(Program&)>& shown = {});
 
 }  // namespace pelloran

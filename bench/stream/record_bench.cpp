@@ -3,8 +3,9 @@
 //  - BM_Handler: MyListener::on_data for one real-shaped message (fields, the analyser, the
 //    record file opened, appended and closed, the window updates posted, the console lines; the
 //    GUI thread carries the updates out outside the timing), beside BM_BareAppend: only opening,
-//    appending the same record bytes and closing the same file. The goal is the handler within 1.3
-//    times the bare file work.
+//    appending the same record bytes and closing the same file, and BM_BareLockedAppend: the same
+//    with the record file's advisory lock taken, as every writer of a record file now takes it. The
+//    goal is the handler within 1.3 times the bare file work, the lock included.
 //  - BM_StoredEndToEnd: the loopback fake floods messages as fast as it can; messages per second
 //    until every one is counted and in the record file.
 // Standard output (the handler's console lines) goes to /dev/null; the report goes to the
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "records/record_lock.h"
 #include "stream/message_fields.h"
 #include "stream/my_listener.h"
 #include "stream/record_file.h"
@@ -86,7 +88,7 @@ void BM_HandlerFixedScore(benchmark::State& state) {
 }
 BENCHMARK(BM_HandlerFixedScore)->DenseRange(0, 3);
 
-void BM_BareAppend(benchmark::State& state) {
+void runBareAppend(benchmark::State& state, bool locked) {
     const Workspace work;
     const std::string message =
         fake::tweetJson(fake::sampleTweet(static_cast<std::size_t>(state.range(0))));
@@ -97,6 +99,10 @@ void BM_BareAppend(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (locked) {
+            benchmark::DoNotOptimize(
+                pelloran::lockRecordFile(fd, pelloran::RecordLockKind::Exclusive));
+        }
         benchmark::DoNotOptimize(::write(fd, record.data(), record.size()));
         ::close(fd);
         if (++n % kTruncateEvery == 0) {
@@ -107,7 +113,16 @@ void BM_BareAppend(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_BareAppend(benchmark::State& state) {
+    runBareAppend(state, false);
+}
 BENCHMARK(BM_BareAppend)->DenseRange(0, 3);
+
+void BM_BareLockedAppend(benchmark::State& state) {
+    runBareAppend(state, true);
+}
+BENCHMARK(BM_BareLockedAppend)->DenseRange(0, 3);
 
 void BM_StoredEndToEnd(benchmark::State& state) {
     const auto perKind = static_cast<std::size_t>(state.range(0));

@@ -37,7 +37,7 @@ void walkTimelines(benchmark::State& state, fake::FakeService& svc,
 void BM_TimelineWalk3200(benchmark::State& state) {
     fake::FakeService svc;
     const fake::FakeUser user;
-    svc.setTimeline(user.screenName, {fake::makeTimeline(3200, user), false, 0});
+    svc.setTimeline(user.screenName, {fake::makeTimeline(3200, user)});
     twitter::RestOptions options;
     options.baseUrl = svc.baseUrl();
     walkTimelines(state, svc, options, user.screenName, "/1.1/statuses/user_timeline.json");
@@ -51,7 +51,7 @@ void BM_TimelineWalk3200V2(benchmark::State& state) {
     fake::FakeService svc(fakeOptions);
     const fake::FakeUser user;
     svc.addUser(user);
-    svc.setTimeline(user.screenName, {fake::makeTimeline(3200, user), false, 0});
+    svc.setTimeline(user.screenName, {fake::makeTimeline(3200, user)});
     twitter::RestOptions options;
     options.baseUrl = svc.baseUrl();
     options.v2BaseUrl = svc.baseUrl();

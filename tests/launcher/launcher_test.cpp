@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,7 +19,9 @@
 #include <sstream>
 #include <string>
 
+#include "launcher/error_lines.h"
 #include "launcher/launcher.h"
+#include "tests/support/child_process.h"
 #include "tests/support/message_box_catcher.h"
 
 namespace pelloran {
@@ -28,12 +31,15 @@ namespace fs = std::filesystem;
 using testing::HasSubstr;
 
 const fs::path sharedBanner = PELLORAN_SOURCE_DIR "/logo.jpg";
+const fs::path installedLauncher = PELLORAN_LAUNCHER;
 const fs::path probe = PELLORAN_LAUNCHER_PROBE;
 const fs::path stub = PELLORAN_LAUNCHER_STUB;
 const fs::path realProgram = PELLORAN_PROGRAM;
 const fs::path exitProbe = PELLORAN_EXIT_PROBE;  // the real program, closing its window itself
 const fs::path testData = PELLORAN_TEST_DATA;
 const std::string goodAuth = "ck-secret-1\ncs-secret-2\nat-secret-3\nas-secret-4\n";
+// Qt on X11 with no X server to reach: a box cannot be shown.
+const std::vector<std::string> noDisplay{"QT_QPA_PLATFORM=xcb", "DISPLAY", "WAYLAND_DISPLAY"};
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -46,9 +52,20 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
-QString q(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
+// Sets an environment variable of this process, which the program the launcher runs inherits,
+// until it goes.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable() { ::unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+};
 
 // Sends standard error (descriptor 2) to a file until text() is called.
 class StderrCapture {
@@ -118,33 +135,28 @@ class LauncherStart : public testing::Test {
         return told;
     }
 
-    struct Ran {
-        bool finished = false;
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
-
     // A start as installed (the folder chosen from HOME), in a child process whose program is the
-    // stub: running the program replaces the launcher's process.
-    Ran startAsInstalled() const {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), q(home));
-        env.remove(QStringLiteral("XDG_CONFIG_HOME"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.start(q(probe), {q(sharedBanner), q(stub)});
-        Ran ran;
-        ran.finished = child.waitForFinished(60'000);
-        if (!ran.finished) {
-            child.kill();
-            child.waitForFinished();
+    // stub, with the launcher's own `arguments` and `environment` (as test::runChild takes it).
+    test::ChildResult startAsInstalled(std::vector<std::string> arguments = {},
+                                       std::vector<std::string> environment = {}) const {
+        arguments.insert(arguments.begin(), {sharedBanner.string(), stub.string()});
+        environment.insert(environment.end(), {"HOME=" + home.string(), "XDG_CONFIG_HOME"});
+        return test::runChild(probe, startDir, std::chrono::seconds(60), std::move(arguments),
+                              environment);
+    }
+
+    // The box that `told` saw, which must have `icon`, the program's title and one OK button:
+    // its text, or "" after a failure when there was none.
+    static std::string boxText(const Told& told, QMessageBox::Icon icon) {
+        if (!told.box.has_value()) {
+            ADD_FAILURE() << "no message box; standard error:\n" << told.err;
+            return "";
         }
-        ran.status = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-        ran.out = child.readAllStandardOutput().toStdString();
-        ran.err = child.readAllStandardError().toStdString();
-        return ran;
+        EXPECT_EQ(told.box->icon, icon);
+        EXPECT_EQ(told.box->title, QStringLiteral("Pelloran"));
+        EXPECT_EQ(told.box->buttons, 1);
+        EXPECT_TRUE(told.box->okButton);
+        return told.box->text.toStdString();
     }
 
     // Every entry of the folder with its bytes (a link: where it points).
@@ -160,12 +172,7 @@ class LauncherStart : public testing::Test {
 
     void expectToldWhereAuthTxtGoes(const Told& told) const {
         EXPECT_EQ(told.status, 1);
-        ASSERT_TRUE(told.box.has_value()) << "no message box";
-        EXPECT_EQ(told.box->icon, QMessageBox::Information);
-        EXPECT_EQ(told.box->title, QStringLiteral("Pelloran"));
-        EXPECT_EQ(told.box->buttons, 1);
-        EXPECT_TRUE(told.box->okButton);
-        const std::string text = told.box->text.toStdString();
+        const std::string text = boxText(told, QMessageBox::Information);
         std::ostringstream ownLine;  // the path on a line of its own, to copy from
         ownLine << '\n' << (folder / "auth.txt").string() << '\n';
         EXPECT_THAT(text, HasSubstr(ownLine.str()));
@@ -196,7 +203,7 @@ TEST_F(LauncherStart, SecondStartRunsTheProgramInTheFolderAndChangesNoFile) {
     writeBytes(folder / "news.csv", "a record\n");
     const std::map<std::string, std::string> before = contents();
 
-    const Ran ran = startAsInstalled();
+    const test::ChildResult ran = startAsInstalled();
     ASSERT_TRUE(ran.finished);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, folder.string() + "\n1\n");  // in the folder, with no arguments
@@ -204,11 +211,22 @@ TEST_F(LauncherStart, SecondStartRunsTheProgramInTheFolderAndChangesNoFile) {
     EXPECT_EQ(contents(), before);
 }
 
+// Qt's options given to the launcher reach the program, as given.
+TEST_F(LauncherStart, PassesQtsOptionsOnToTheProgram) {
+    fs::create_directories(folder);
+    writeBytes(folder / "auth.txt", "key\nsecret\ntoken\ntoken secret\n");
+
+    const test::ChildResult ran = startAsInstalled({"-style", "Fusion", "--session", "x_1"});
+    ASSERT_TRUE(ran.finished);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, folder.string() + "\n5\n-style\nFusion\n--session\nx_1\n");
+}
+
 TEST_F(LauncherStart, ABannerTheUserRemovedIsPutBackBeforeTheProgramRuns) {
     fs::create_directories(folder);
     writeBytes(folder / "auth.txt", "key\nsecret\ntoken\ntoken secret\n");
 
-    const Ran ran = startAsInstalled();
+    const test::ChildResult ran = startAsInstalled();
     ASSERT_TRUE(ran.finished);
     EXPECT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, folder.string() + "\n1\n");
@@ -269,10 +287,7 @@ class LauncherStartFails : public LauncherStart, public testing::WithParamInterf
 TEST_P(LauncherStartFails, TellsWhy) {
     const Told told = startHere(GetParam().arrange(places()));
     EXPECT_EQ(told.status, 1);
-    ASSERT_TRUE(told.box.has_value()) << "no message box";
-    EXPECT_EQ(told.box->icon, QMessageBox::Critical);
-    EXPECT_EQ(told.box->title, QStringLiteral("Pelloran"));
-    const std::string text = told.box->text.toStdString();
+    const std::string text = boxText(told, QMessageBox::Critical);
     EXPECT_THAT(text, testing::StartsWith("Pelloran cannot start: "));
     EXPECT_THAT(text, HasSubstr(GetParam().named));
     EXPECT_THAT(told.err, HasSubstr(text + "\n"));
@@ -342,11 +357,7 @@ TEST_P(LauncherStartUpFailure, ShowsTheReportInAWarningBox) {
     const std::string report = told.err.substr(at, told.err.find('\n', at) - at);
     EXPECT_THAT(report, HasSubstr(GetParam().file));
 
-    ASSERT_TRUE(told.box.has_value()) << "no message box";
-    EXPECT_EQ(told.box->icon, QMessageBox::Warning);
-    EXPECT_EQ(told.box->title, QStringLiteral("Pelloran"));
-    EXPECT_EQ(told.box->buttons, 1);
-    const std::string text = told.box->text.toStdString();
+    const std::string text = boxText(told, QMessageBox::Warning);
     EXPECT_THAT(text, HasSubstr(onALineOfItsOwn(report)));
     EXPECT_THAT(text, HasSubstr(onALineOfItsOwn((folder / GetParam().file).string())));
     EXPECT_THAT(text, HasSubstr("start Pelloran again"));
@@ -394,6 +405,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpFailure{"EmptyBanner", banner("banner_empty.jpg"), "logo.jpg"},
         StartUpFailure{"PngUnderTheBannersName", banner("banner_png_named_jpg.jpg"), "logo.jpg"},
         StartUpFailure{"BannerTooBig", banner("banner_30000x30000.jpg"), "logo.jpg"},
+        StartUpFailure{"ProgressiveBannerClaimingTooMuch",
+                       banner("banner_progressive_claims_10950x10950.jpg"), "logo.jpg"},
         StartUpFailure{"BannerIsADirectory",
                        [](const fs::path& folder) {
                            fs::remove(folder / "logo.jpg");
@@ -420,6 +433,159 @@ TEST_F(LauncherStart, AProgramThatStartedEndsWithoutABox) {
     EXPECT_THAT(told.err,
                 HasSubstr("Pelloran warning: the banner picture \"logo.jpg\" is cut short"));
     EXPECT_FALSE(told.box.has_value());
+}
+
+struct Ending {
+    const char* name;
+    const char* end;  // PELLORAN_STUB_END
+    int errLines;     // PELLORAN_STUB_ERR_LINES
+    int status;       // what the launcher returns: the program's (128 + its signal)
+    const char* inWords;
+};
+
+void PrintTo(const Ending& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class LauncherUnexpectedEnd : public LauncherStart, public testing::WithParamInterface<Ending> {};
+
+// A program that ends other than by its window being closed (0) or a start-up failure (1) is
+// said to have stopped, how, with the last lines it wrote and where to report it.
+TEST_P(LauncherUnexpectedEnd, ShowsHowItEndedAndItsLastLines) {
+    const Ending& e = GetParam();
+    fs::create_directories(folder);
+    writeBytes(folder / "auth.txt", goodAuth);
+    const ScopedVariable end("PELLORAN_STUB_END", e.end);
+    const ScopedVariable lines("PELLORAN_STUB_ERR_LINES", std::to_string(e.errLines));
+
+    const Told told = startHere(places());
+    EXPECT_EQ(told.status, e.status);
+    const std::string text = boxText(told, QMessageBox::Critical);
+    const std::string stopped = std::string("Pelloran stopped unexpectedly (") + e.inWords + ")";
+    EXPECT_THAT(text, testing::StartsWith(stopped + ".\n"));
+    // The last lines, in order, and none before them.
+    std::string last;
+    for (int i = e.errLines - launcher::kShownErrorLines + 1; i <= e.errLines; ++i) {
+        last += "\nstub line " + std::to_string(i);
+    }
+    EXPECT_THAT(text, HasSubstr(last + "\n\n"));
+    EXPECT_THAT(
+        text, testing::Not(HasSubstr(
+                  "stub line " + std::to_string(e.errLines - launcher::kShownErrorLines) + "\n")));
+    EXPECT_THAT(text, HasSubstr("the project's issue tracker"));
+    // All it wrote went on to standard error, and one line of the launcher's after it.
+    EXPECT_THAT(told.err, testing::StartsWith("stub line 1\n"));
+    EXPECT_THAT(told.err, HasSubstr("\nstub line " + std::to_string(e.errLines) +
+                                    "\npelloran-launcher: " + stopped + "\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherUnexpectedEnd,
+    testing::Values(Ending{"KilledBySigkill", "KILL", 40, 128 + 9, "signal 9: killed"},
+                    Ending{"KilledBySigsegv", "SEGV", 40, 128 + 11,
+                           "signal 11: segmentation fault"},
+                    Ending{"ExitStatus3", "3", 40, 3, "exit status 3"},
+                    // More than the launcher keeps: what it keeps is the end.
+                    Ending{"ExitStatus3AfterMuchOnStandardError", "3", 20'000, 3, "exit status 3"}),
+    [](const testing::TestParamInfo<Ending>& row) { return std::string(row.param.name); });
+
+TEST_F(LauncherStart, AProgramThatWroteNothingIsSaidToHaveWrittenNothing) {
+    fs::create_directories(folder);
+    writeBytes(folder / "auth.txt", goodAuth);
+    const ScopedVariable end("PELLORAN_STUB_END", "KILL");
+
+    const Told told = startHere(places());
+    EXPECT_EQ(told.status, 128 + 9);
+    EXPECT_THAT(boxText(told, QMessageBox::Critical),
+                HasSubstr("\n\nIt wrote nothing on standard error.\n\n"));
+}
+
+struct LauncherCommandLine {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* out;  // what standard output starts with ("" for nothing at all)
+    const char* err;  // what standard error holds
+};
+
+void PrintTo(const LauncherCommandLine& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LauncherCommandLines : public LauncherStart,
+                             public testing::WithParamInterface<LauncherCommandLine> {};
+
+// The installed launcher answers as the program does, with no display, before it makes the
+// folder or runs anything.
+TEST_P(LauncherCommandLines, AnswersOrRefusesBeforeAnythingElse) {
+    const LauncherCommandLine& c = GetParam();
+    std::vector<std::string> environment = noDisplay;
+    environment.insert(environment.end(), {"HOME=" + home.string(), "XDG_CONFIG_HOME"});
+    const test::ChildResult r = test::runChild(installedLauncher, startDir,
+                                               std::chrono::seconds(60), c.arguments, environment);
+    ASSERT_TRUE(r.finished);
+    EXPECT_FALSE(r.signalled) << r.err;
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_THAT(r.out, testing::StartsWith(c.out));
+    if (std::string(c.out).empty()) {
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(fs::exists(home / "Documents"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LauncherCommandLines,
+    testing::Values(
+        LauncherCommandLine{"Help",
+                            {"--help"},
+                            0,
+                            "Usage: pelloran-launcher [--help | --version] [Qt's options]\n\n",
+                            ""},
+        LauncherCommandLine{"Version",
+                            {"-platform", "offscreen", "--version"},
+                            0,
+                            "pelloran-launcher " PELLORAN_VERSION "\n",
+                            ""},
+        LauncherCommandLine{"UnknownOption",
+                            {"-style", "Fusion", "--frobnicate"},
+                            2,
+                            "",
+                            "pelloran-launcher: unexpected argument \"--frobnicate\"; "
+                            "pelloran-launcher takes no options but --help, --version and Qt's "
+                            "own\n"}),
+    [](const testing::TestParamInfo<LauncherCommandLine>& row) {
+        return std::string(row.param.name);
+    });
+
+const char* const noDisplayLine = "pelloran-launcher: there is no display to show Pelloran's ";
+
+// With a box to show and no display to show it on, the launcher says so in one line and ends
+// with status 1, instead of Qt's abort: at the first start, before any program ran...
+TEST_F(LauncherStart, WithNoDisplayItSaysSoInOneLine) {
+    const test::ChildResult r = startAsInstalled({}, noDisplay);
+    ASSERT_TRUE(r.finished);
+    EXPECT_FALSE(r.signalled) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, testing::StartsWith(noDisplayLine));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_THAT(r.err, testing::EndsWith("\n"));
+}
+
+// ... and after a program that ended unexpectedly, whose own lines went on before it.
+TEST_F(LauncherStart, WithNoDisplayAnUnexpectedEndIsOneLineAfterTheProgramsOwn) {
+    fs::create_directories(folder);
+    writeBytes(folder / "auth.txt", goodAuth);
+    const test::ChildResult r =
+        startAsInstalled({}, {"QT_QPA_PLATFORM=xcb", "DISPLAY", "WAYLAND_DISPLAY",
+                              "PELLORAN_STUB_END=3", "PELLORAN_STUB_ERR_LINES=2"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_FALSE(r.signalled) << r.err;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, testing::StartsWith("stub line 1\nstub line 2\n"));
+    EXPECT_THAT(r.err.substr(std::string("stub line 1\nstub line 2\n").size()),
+                testing::StartsWith(noDisplayLine));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
 }
 
 }  // namespace

@@ -2,27 +2,21 @@
 // The text copy as an ordinary user makes it, over files and folders that user may or may not
 // write: it does what an open for writing would allow, and keeps what the file it replaces had.
 
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 
 #include "stream/text_copy.h"
 #include "tests/stream/files.h"
-#include "textio/unique_fd.h"
-#include "textio/write_all.h"
+#include "tests/support/ordinary_user.h"
 
 namespace pelloran {
 namespace {
@@ -35,79 +29,27 @@ const std::string oneRecord =
     "Sentiment: Postive\n\n\n";
 const std::string earlierCopy = "an earlier copy\n";
 
-// The user the copy runs as: root's rights would let it write anything, so as root the child
-// that makes it becomes "nobody"; anyone else makes it as themselves.
-struct OrdinaryUser {
-    uid_t uid;
-    gid_t gid;
-};
-
-OrdinaryUser ordinaryUser() {
-    if (::geteuid() != 0) {
-        return {::geteuid(), ::getegid()};
-    }
-    const passwd* nobody = ::getpwnam("nobody");
-    return nobody != nullptr ? OrdinaryUser{nobody->pw_uid, nobody->pw_gid}
-                             : OrdinaryUser{65534, 65534};
-}
-
 // What the child reports back: how the copy ended, or why the child could not be that user.
 struct Outcome {
     bool asUser = false;  // false: the child could not drop root's rights (then `failure` says why)
     std::optional<std::string> failure;  // nullopt: the copy was made
 };
 
-// Makes the text copy in a child process of its own, as the ordinary user.
+// Makes the text copy in a child process of its own, as the ordinary user (root's rights would
+// let it write anything).
 Outcome copyAsOrdinaryUser(const std::string& record, const std::string& copy) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        return {false, std::string("no pipe: ") + std::strerror(errno)};
-    }
-    textio::UniqueFd readEnd(fds[0]);
-    textio::UniqueFd writeEnd(fds[1]);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        readEnd = textio::UniqueFd();
-        std::string said;
-        const OrdinaryUser user = ordinaryUser();
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)) {
-            said = std::string("D") + "cannot become user " + std::to_string(user.uid) + ": " +
-                   std::strerror(errno);
-        } else {
-            try {
-                makeTextCopy(record, copy);
-                said = "C";
-            } catch (const std::exception& e) {
-                said = std::string("F") + e.what();
-            }
+    const test::AsOrdinaryUser run = test::runAsOrdinaryUser([&] {
+        try {
+            makeTextCopy(record, copy);
+            return std::string("C");
+        } catch (const std::exception& e) {
+            return std::string("F") + e.what();
         }
-        std::size_t written = 0;
-        textio::writeFully(writeEnd.get(), said, written);
-        ::_exit(0);
+    });
+    if (!run.asUser) {
+        return {false, run.said};
     }
-    writeEnd = textio::UniqueFd();
-    if (pid < 0) {
-        return {false, std::string("no child: ") + std::strerror(errno)};
-    }
-    std::string said;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(readEnd.get(), buffer, sizeof buffer)) != 0;) {
-        if (n > 0) {
-            said.append(buffer, static_cast<std::size_t>(n));
-        } else if (errno != EINTR) {
-            break;
-        }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (said.empty()) {
-        return {false, "the child said nothing"};
-    }
-    if (said[0] == 'D') {
-        return {false, said.substr(1)};
-    }
-    return {true, said[0] == 'C' ? std::nullopt : std::optional(said.substr(1))};
+    return {true, run.said == "C" ? std::nullopt : std::optional(run.said.substr(1))};
 }
 
 std::set<std::string> namesIn(const std::string& dir) {
@@ -142,7 +84,7 @@ class CopyRights : public testing::TestWithParam<RightsCase> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        const OrdinaryUser user = ordinaryUser();
+        const test::OrdinaryUser user = test::ordinaryUser();
         ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
         std::filesystem::create_directory(folder_);
         ASSERT_EQ(::chown(folder_.c_str(), user.uid, user.gid), 0) << std::strerror(errno);
@@ -152,7 +94,7 @@ class CopyRights : public testing::TestWithParam<RightsCase> {
     // Writes `bytes` into the folder, owned by the ordinary user.
     void place(const std::string& path, const std::string& bytes, mode_t mode) const {
         writeBytes(path, bytes);
-        const OrdinaryUser user = ordinaryUser();
+        const test::OrdinaryUser user = test::ordinaryUser();
         ASSERT_EQ(::chown(path.c_str(), user.uid, user.gid), 0);
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     }
@@ -249,7 +191,7 @@ TEST(CopyRightsOfRoot, CopyOfAnotherUserKeepsItsOwner) {
     const std::string txt = dir.filePath("out.txt").toStdString();
     writeBytes(csv, oneRecord);
     writeBytes(txt, earlierCopy);
-    const OrdinaryUser user = ordinaryUser();
+    const test::OrdinaryUser user = test::ordinaryUser();
     ASSERT_EQ(::chown(txt.c_str(), user.uid, user.gid), 0);
 
     makeTextCopy(csv, txt);

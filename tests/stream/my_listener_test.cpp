@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "stream/my_listener.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
@@ -19,6 +22,9 @@
 #include "tests/stream/stream_state.h"
 #include "tests/support/console_recorder.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/ordinary_user.h"
+#include "textio/unique_fd.h"
+#include "textio/write_all.h"
 
 namespace pelloran {
 namespace {
@@ -210,8 +216,11 @@ TEST_P(ListenerFailure, WritesOnlyTheErrorLine) {
     EXPECT_NE(out[0].find(c.reason), std::string::npos) << out[0];
     if (c.toldUser) {
         EXPECT_EQ(told(), std::vector<std::string>{out[0].substr(15)});
+        EXPECT_EQ(console_.err(),
+                  std::vector<std::string>{"Pelloran failure: " + out[0].substr(15)});
     } else {
         EXPECT_TRUE(told().empty());
+        EXPECT_TRUE(console_.err().empty());
     }
 }
 
@@ -312,6 +321,61 @@ TEST_F(Listener, AFailureOnEveryMessageIsToldOnce) {
     EXPECT_EQ(told().size(), 3u);
     EXPECT_EQ(told()[2], told()[0]);
     EXPECT_EQ(console_.out().size(), 14u);  // every failing message still has its error line
+    std::vector<std::string> reports;
+    for (const std::string& report : told()) {
+        reports.push_back("Pelloran failure: " + report);
+    }
+    EXPECT_EQ(console_.err(), reports);  // standard error hears what the window is told
+}
+
+// A record file that the user may not write (here a read-only one of their own; root could write
+// it, so the listener runs as an ordinary user in a child process): the error line on standard
+// output for each message, and the failure once, on standard error and to the window.
+TEST_F(Listener, ReadOnlyRecordFileIsToldOnStandardErrorOnce) {
+    const test::OrdinaryUser user = test::ordinaryUser();
+    ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
+    test::writeBytes(csv(), "kept\n");
+    ASSERT_EQ(::chown(csv().c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod(csv().c_str(), 0444), 0);
+
+    // Each line of the child's, as "<channel> <line>", ending in a NUL.
+    const test::AsOrdinaryUser run = test::runAsOrdinaryUser([] {
+        std::string said;
+        const auto say = [&](char channel, const std::string& line) {
+            said.append(1, channel).append(" ").append(line).push_back('\0');
+        };
+        const test::ConsoleRecorder console;
+        MyListener l(
+            fixed(1), [](WindowChanges) {}, [&](std::string report) { say('W', report); });
+        l.on_data(statusMessage("one", "a", "1"));
+        l.on_data(statusMessage("two", "a", "2"));
+        for (const std::string& line : console.out()) {
+            say('O', line);
+        }
+        for (const std::string& line : console.err()) {
+            say('E', line);
+        }
+        return said;
+    });
+    if (!run.asUser) {
+        GTEST_SKIP() << run.said;
+    }
+
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    std::vector<std::string> window;
+    for (std::size_t at = 0; at < run.said.size();) {
+        const std::size_t end = run.said.find('\0', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = run.said.substr(at + 2, end - at - 2);
+        (run.said[at] == 'O' ? out : run.said[at] == 'E' ? err : window).push_back(line);
+        at = end + 1;
+    }
+    const std::string failure = "cannot open the record file " + csv() + ": Permission denied";
+    EXPECT_EQ(out, std::vector<std::string>(2, "Error on_data: " + failure));
+    EXPECT_EQ(err, std::vector<std::string>{"Pelloran failure: " + failure});
+    EXPECT_EQ(window, std::vector<std::string>{failure});
+    EXPECT_EQ(readBytes(csv()), "kept\n");
 }
 
 // A write cut short part-way (here by the file size limit) leaves none of the record behind, and
@@ -334,34 +398,46 @@ TEST_F(Listener, WriteCutShortLeavesNoPieceOfTheRecord) {
 }
 
 // A record file that a killed run left ending inside a record: the first record of the next Run
-// cuts it back to its last whole record, says so once (standard error and the window), and the
-// records before stay.
-struct TornCase {
+// completes that record when it lacks only line ends, and otherwise cuts it back to the last whole
+// record; it says so once (standard error and the window), and the records before stay. An end
+// that is not a record cut short after a whole one is not ours to mend: the records go on after
+// it and nothing is reported.
+struct RecordEndCase {
     const char* name;
-    std::string before;  // what the file holds before the torn record
-    std::string torn;    // the start of a record that its run did not finish
+    std::string file;
+    RecordEndVerdict::Mend mend;
+    std::string remaining;  // what the file holds before the Run's records
 };
 
-void PrintTo(const TornCase& row, std::ostream* os) {
+void PrintTo(const RecordEndCase& row, std::ostream* os) {
     *os << row.name;
 }
 
-class ListenerTornRecord : public Listener, public testing::WithParamInterface<TornCase> {};
+class ListenerRecordEnd : public Listener, public testing::WithParamInterface<RecordEndCase> {};
 
-TEST_P(ListenerTornRecord, FirstRecordOfARunCutsItOffOnce) {
-    const TornCase& c = GetParam();
-    test::writeBytes(csv(), c.before + c.torn);
+TEST_P(ListenerRecordEnd, FirstRecordOfARunMendsItOnce) {
+    const RecordEndCase& c = GetParam();
+    test::writeBytes(csv(), c.file);
     MyListener l = listener(fixed(1));
 
     EXPECT_EQ(deliver(l, statusMessage("one", "a", "1")), std::optional(true));
     EXPECT_EQ(deliver(l, statusMessage("two", "b", "2")), std::optional(true));
 
-    EXPECT_EQ(readBytes(csv()),
-              c.before + record("one", "a", "1", "Postive") + record("two", "b", "2", "Postive"));
+    EXPECT_EQ(readBytes(csv()), c.remaining + record("one", "a", "1", "Postive") +
+                                    record("two", "b", "2", "Postive"));
+    if (c.mend == RecordEndVerdict::Mend::Keep) {
+        EXPECT_TRUE(mended().empty());
+        EXPECT_TRUE(console_.err().empty());
+        return;
+    }
     const std::string report =
-        "the record file " + csv() +
-        " ended inside a record, left by a run that was stopped: " + std::to_string(c.torn.size()) +
-        " bytes cut off, back to its last whole record";
+        "the record file " + csv() + " ended inside a record, left by a run that was stopped: " +
+        (c.mend == RecordEndVerdict::Mend::Complete
+             ? "its last record completed with the " +
+                   std::to_string(c.remaining.size() - c.file.size()) +
+                   " bytes of line ends it lacked"
+             : "cut back to its last whole record, " +
+                   std::to_string(c.file.size() - c.remaining.size()) + " bytes cut off");
     EXPECT_EQ(mended(), std::vector<std::string>{report});
     EXPECT_EQ(console_.err(), std::vector<std::string>{"Pelloran failure: " + report});
     EXPECT_TRUE(told().empty());
@@ -371,12 +447,11 @@ TEST_P(ListenerTornRecord, FirstRecordOfARunCutsItOffOnce) {
 const std::string earlier = record(R"(caf\u00e9 \"x\" \ud83d\ude05)", "al", "41", "Neutral") +
                             record("hi \xC3\xA9 \xF0\x9F\x98\x85", "al", "42", "Negative");
 const std::string tornRecord =
-    record("caf\xC3\xA9 \\\"so\\\" \xF0\x9F\x98\x85 end", "bo", "77", "Negative");
+    record("caf\xC3\xA9 \\\"so\\\" \xF0\x9F\x98\x85 end", "bo", "77", "Neutral");
 
 // The torn record up to just after `text`'s first occurrence in it.
-std::string tornAfter(std::string_view text, std::size_t extra = 0) {
-    const std::size_t at = tornRecord.find(text);
-    return tornRecord.substr(0, at + text.size() + extra);
+std::string tornAfter(std::string_view text) {
+    return tornRecord.substr(0, tornRecord.find(text) + text.size());
 }
 
 std::string crLf(const std::string& text) {
@@ -387,71 +462,154 @@ std::string crLf(const std::string& text) {
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kills, ListenerTornRecord,
-    testing::Values(TornCase{"InTheUserLabel", earlier, tornAfter("Twitter Use")},
-                    TornCase{"AfterTheUserLabel", earlier, tornAfter("Username: ")},
-                    TornCase{"JustTheUserLine", earlier, tornAfter("Username: bo")},
-                    TornCase{"AfterTheUserLine", earlier, tornAfter("Username: bo\n")},
-                    TornCase{"InTheTweet", earlier, tornAfter("Tweet: caf")},
-                    TornCase{"InsideATwoByteCharacter", earlier, tornAfter("caf\xC3")},
-                    TornCase{"InsideAFourByteCharacter", earlier, tornAfter("\xF0\x9F")},
-                    TornCase{"InsideAnEscape", earlier, tornAfter("\\")},
-                    TornCase{"InTheLink", earlier, tornAfter("twitter.com/b")},
-                    TornCase{"InTheStatusId", earlier, tornAfter("status/7")},
-                    TornCase{"InTheClassLine", earlier, tornAfter("Sentiment: Neg")},
-                    TornCase{"InTheFirstEmptyLine", earlier, tornAfter("Negative\n")},
-                    TornCase{"InTheSecondEmptyLine", earlier, tornAfter("Negative\n\n")},
-                    TornCase{"AfterOneWholeRecordOnly", record("x", "al", "1", "Postive"),
-                             tornAfter("Tweet: ")},
-                    TornCase{"AfterForeignTextAndARecord", "notes\r\n" + earlier, tornAfter("T")},
-                    TornCase{"CrLfRecords", crLf(earlier), crLf(tornAfter("Link: "))},
-                    TornCase{"CrLfCutBetweenCrAndLf", crLf(earlier),
-                             crLf(tornAfter("Username: bo\n")).substr(0, 21)}),
-    [](const testing::TestParamInfo<TornCase>& row) { return std::string(row.param.name); });
-
-// An end that is not a record cut short after a whole one is not ours to cut: the records go on
-// after it and nothing is reported.
-struct UncutCase {
-    const char* name;
-    std::string file;
-};
-
-void PrintTo(const UncutCase& row, std::ostream* os) {
-    *os << row.name;
+// The start of a record after `before`, cut off.
+RecordEndCase cut(const char* name, const std::string& before, const std::string& torn) {
+    return {name, before + torn, RecordEndVerdict::Mend::Cut, before};
 }
 
-class ListenerUncut : public Listener, public testing::WithParamInterface<UncutCase> {};
+// The start of a record after `before`, completed into `whole`.
+RecordEndCase complete(const char* name, const std::string& before, const std::string& torn,
+                       const std::string& whole) {
+    return {name, before + torn, RecordEndVerdict::Mend::Complete, before + whole};
+}
 
-TEST_P(ListenerUncut, AppendsAfterItAndNeverCuts) {
-    const UncutCase& c = GetParam();
-    test::writeBytes(csv(), c.file);
-    MyListener l = listener(fixed(1));
-
-    EXPECT_EQ(deliver(l, statusMessage("one", "a", "1")), std::optional(true));
-
-    EXPECT_EQ(readBytes(csv()), c.file + record("one", "a", "1", "Postive"));
-    EXPECT_TRUE(mended().empty());
-    EXPECT_TRUE(console_.err().empty());
+RecordEndCase keep(const char* name, const std::string& file) {
+    return {name, file, RecordEndVerdict::Mend::Keep, file};
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    NotOurs, ListenerUncut,
+    Kills, ListenerRecordEnd,
     testing::Values(
-        UncutCase{"WholeRecords", earlier},
-        UncutCase{"NotARecordFile", "Name,Count\r\nmaren,3\r\nTwitter"},
-        UncutCase{"TornRecordWithNoWholeOneBefore", tornAfter("Tweet: caf")},
-        UncutCase{"AfterForeignText", "notes\n" + tornAfter("Tweet: caf")},
-        UncutCase{"NotARecordStart", earlier + "Twitter Username: al\nNotes: x"},
-        UncutCase{"LinkOfAnotherUser", earlier + "Twitter Username: bo\nTweet: x\"\nLink: "
-                                                 "https://twitter.com/al/"},
-        UncutCase{"ExtraEmptyLine", earlier + "\n"},
-        UncutCase{"WholeRecordWithAnotherClass",
-                  record("x", "al", "1", "Postive")
-                          .replace(record("x", "al", "1", "Postive").find("Postive"), 7, "Happy") +
-                      tornAfter("Tweet: ")},
-        UncutCase{"NotUtf8", earlier + "Twitter Username: bo\nTweet: caf\xC3("}),
-    [](const testing::TestParamInfo<UncutCase>& row) { return std::string(row.param.name); });
+        cut("InTheUserLabel", earlier, tornAfter("Twitter Use")),
+        cut("AfterTheUserLabel", earlier, tornAfter("Username: ")),
+        cut("JustTheUserLine", earlier, tornAfter("Username: bo")),
+        cut("AfterTheUserLine", earlier, tornAfter("Username: bo\n")),
+        cut("InTheTweet", earlier, tornAfter("Tweet: caf")),
+        cut("InsideATwoByteCharacter", earlier, tornAfter("caf\xC3")),
+        cut("InsideAFourByteCharacter", earlier, tornAfter("\xF0\x9F")),
+        cut("InsideAnEscape", earlier, tornAfter("\\")),
+        cut("InTheLink", earlier, tornAfter("twitter.com/b")),
+        cut("InTheStatusId", earlier, tornAfter("status/7")),
+        cut("InTheClassWord", earlier, tornAfter("Sentiment: Neu")),
+        cut("AfterOneWholeRecordOnly", record("x", "al", "1", "Postive"), tornAfter("Tweet: ")),
+        cut("AfterForeignTextAndARecord", "notes\r\n" + earlier, tornAfter("T")),
+        cut("CrLfRecords", crLf(earlier), crLf(tornAfter("Link: "))),
+        cut("CrLfCutBetweenCrAndLf", crLf(earlier),
+            crLf(tornAfter("Username: bo\n")).substr(0, 21)),
+        cut("CrLfInTheClassWord", crLf(earlier), crLf(tornAfter("Sentiment: Neutra"))),
+        // All its lines are there but for their ends: the post stays.
+        complete("LacksItsLastLineEnd", earlier, tornAfter("Neutral\n\n"), tornRecord),
+        complete("LacksItsTwoEmptyLines", earlier, tornAfter("Neutral\n"), tornRecord),
+        complete("LacksTheEndOfItsClassLine", earlier, tornAfter("Sentiment: Neutral"), tornRecord),
+        complete("AfterOneWholeRecordOnlyLacksItsEmptyLines", record("x", "al", "1", "Postive"),
+                 tornAfter("Neutral\n"), tornRecord),
+        complete("CrLfLacksItsTwoEmptyLines", crLf(earlier), crLf(tornAfter("Neutral\n")),
+                 crLf(tornRecord)),
+        complete("CrLfLacksTheEndOfItsClassLine", crLf(earlier),
+                 crLf(tornAfter("Sentiment: Neutral")), crLf(tornRecord)),
+        complete("CrLfCutBetweenCrAndLfOfItsClassLine", crLf(earlier),
+                 crLf(tornAfter("Sentiment: Neutral")) + "\r", crLf(tornRecord)),
+        complete("CrLfRecordAfterLfOnes", earlier, crLf(tornAfter("Neutral\n")), crLf(tornRecord)),
+        keep("WholeRecords", earlier), keep("NotARecordFile", "Name,Count\r\nmaren,3\r\nTwitter"),
+        keep("LineThatIsNoRecordAfterTheLast", earlier + "notes: call al back\n"),
+        keep("TornRecordWithNoWholeOneBefore", tornAfter("Tweet: caf")),
+        keep("CompletableRecordWithNoWholeOneBefore", tornAfter("Neutral\n")),
+        keep("AfterForeignText", "notes\n" + tornAfter("Tweet: caf")),
+        keep("NotARecordStart", earlier + "Twitter Username: al\nNotes: x"),
+        keep("LinkOfAnotherUser",
+             earlier + "Twitter Username: bo\nTweet: x\"\nLink: https://twitter.com/al/"),
+        keep("ExtraEmptyLine", earlier + "\n"),
+        keep("WholeRecordWithAnotherClass",
+             record("x", "al", "1", "Postive")
+                     .replace(record("x", "al", "1", "Postive").find("Postive"), 7, "Happy") +
+                 tornAfter("Tweet: ")),
+        keep("AnotherClassWord", earlier + tornAfter("Sentiment: ") + "Happy"),
+        keep("NotUtf8", earlier + "Twitter Username: bo\nTweet: caf\xC3(")),
+    [](const testing::TestParamInfo<RecordEndCase>& row) { return std::string(row.param.name); });
+
+// Another process streams into the same record file while this one starts Run after Run on it:
+// each Run's first record judges the file's end only once the other's record is whole, so no
+// record is cut and every one stays whole, in its order.
+TEST_F(Listener, RunsWhileAnotherProcessAppendsLoseNoRecord) {
+    constexpr int kRuns = 300;
+    constexpr int kMostOthers = 2000;
+    // Tweets of a few pages each, so that a record is often seen half-written.
+    const std::string text(9000, 'w');
+    int ready[2];
+    int stop[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(stop, O_CLOEXEC | O_NONBLOCK), 0);
+    textio::UniqueFd readyRead(ready[0]);
+    textio::UniqueFd readyWrite(ready[1]);
+    textio::UniqueFd stopRead(stop[0]);
+    textio::UniqueFd stopWrite(stop[1]);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // The other process: one Run's stream, until told to stop. Its tweets go nowhere.
+        const textio::UniqueFd null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+        ::dup2(null.get(), STDOUT_FILENO);
+        MyListener other = listener(fixed(-1));
+        int appended = 0;
+        char ignored = 0;
+        while (appended < kMostOthers && ::read(stopRead.get(), &ignored, 1) < 0 &&
+               errno == EAGAIN) {
+            if (other.on_data(statusMessage(text + std::to_string(appended), "o",
+                                            std::to_string(appended)))) {
+                ++appended;
+            }
+            if (appended == 1) {
+                std::size_t written = 0;
+                textio::writeFully(readyWrite.get(), "r", written);
+            }
+        }
+        std::size_t written = 0;
+        textio::writeFully(readyWrite.get(), std::to_string(appended), written);
+        ::_exit(0);
+    }
+    readyWrite = textio::UniqueFd();
+    char first = 0;
+    ASSERT_EQ(::read(readyRead.get(), &first, 1), 1);
+
+    for (int run = 0; run < kRuns; ++run) {
+        MyListener ours = listener(fixed(1));
+        EXPECT_EQ(deliver(ours, statusMessage("run", "r", std::to_string(run))),
+                  std::optional(true));
+    }
+    stopWrite = textio::UniqueFd();
+    std::string said;
+    char buffer[32];
+    for (ssize_t n; (n = ::read(readyRead.get(), buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_FALSE(said.empty());
+    const int others = std::stoi(said);
+
+    const std::string bytes = readBytes(csv()).value_or("");
+    int nextOther = 0;
+    int nextRun = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find("\n\n\n", at);
+        ASSERT_NE(end, std::string::npos) << "a record without its end at byte " << at;
+        const std::string got = bytes.substr(at, end + 3 - at);
+        if (nextOther < others && got == record(text + std::to_string(nextOther), "o",
+                                                std::to_string(nextOther), "Negative")) {
+            ++nextOther;
+        } else if (got == record("run", "r", std::to_string(nextRun), "Postive")) {
+            ++nextRun;
+        } else {
+            FAIL() << "at byte " << at << ", after " << nextOther << " of the other's records and "
+                   << nextRun << " of ours, a record of " << got.size() << " bytes that is neither";
+        }
+        at = end + 3;
+    }
+    EXPECT_EQ(nextOther, others);
+    EXPECT_EQ(nextRun, kRuns);
+    EXPECT_TRUE(mended().empty());
+}
 
 // Messages of several streams at once: one at a time, so every record is whole and every count
 // is right.

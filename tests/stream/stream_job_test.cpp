@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -165,13 +166,28 @@ TEST_F(StreamJob, StopWithoutRecordFileLeavesTheEarlierCopy) {
     EXPECT_EQ(page_->labelCounter()->text(), "");
 }
 
-// A record file that cannot be opened fails every message alike: the window shows it once, in a
-// box that names the job, while the stream and the page go on.
-TEST_F(StreamJob, ARecordFileThatCannotBeOpenedIsShownOnce) {
+// A record file that cannot be opened or written fails every message alike: the window shows it
+// once, in a box that names the job, and standard error has it once, while the stream and the
+// page go on.
+struct UnwritableCase {
+    const char* name;
+    std::function<void(const std::string& csv)> prepare;  // puts something in the file's place
+    const char* line;                                     // how each error line starts
+};
+
+void PrintTo(const UnwritableCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class UnwritableRecordFile : public StreamJob,
+                             public testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableRecordFile, IsShownOnceAndReportedOnStandardErrorOnce) {
+    const UnwritableCase& c = GetParam();
     fake_.setStreamPlans({holding({StreamStep::message(fake::tweetJson(happy)),
                                    StreamStep::message(fake::tweetJson(sad)),
                                    StreamStep::message(fake::tweetJson(plain))})});
-    std::filesystem::create_directory(path("tweets.csv"));
+    c.prepare(path("tweets.csv"));
     chooseDestination("tweets");
     typeQuery("#pelloran");
     const test::InformationBoxes boxes;
@@ -181,7 +197,7 @@ TEST_F(StreamJob, ARecordFileThatCannotBeOpenedIsShownOnce) {
     serveUntil([] { return false; }, std::chrono::milliseconds(300));
 
     for (const std::string& line : jobLines()) {
-        EXPECT_EQ(line.rfind("Error on_data: cannot open the record file ", 0), 0u) << line;
+        EXPECT_EQ(line.rfind(c.line, 0), 0u) << line;
     }
     ASSERT_EQ(boxes.seen().size(), 1u);
     EXPECT_EQ(boxes.seen()[0].title, "Tweet Stream");
@@ -190,10 +206,26 @@ TEST_F(StreamJob, ARecordFileThatCannotBeOpenedIsShownOnce) {
     for (const char* secret : {"fakeConsumer", "fakeAccess"}) {
         EXPECT_FALSE(boxes.seen()[0].text.contains(QLatin1String(secret)));
     }
+    EXPECT_EQ(console_.err(),
+              std::vector<std::string>{"Pelloran failure: " + boxes.seen()[0].text.toStdString()});
     EXPECT_TRUE(twitter_stream->running());
     EXPECT_EQ(page_->labelCounter()->text(), "");
-    EXPECT_TRUE(console_.err().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UnwritableRecordFile,
+    testing::Values(UnwritableCase{"ADirectoryInItsPlace",
+                                   [](const std::string& csv) {
+                                       std::filesystem::create_directory(csv);
+                                   },
+                                   "Error on_data: cannot open the record file "},
+                    // A device that is full, as a file system that fills while streaming is.
+                    UnwritableCase{"AFullDevice",
+                                   [](const std::string& csv) {
+                                       std::filesystem::create_symlink("/dev/full", csv);
+                                   },
+                                   "Error on_data: cannot write to the record file "}),
+    [](const testing::TestParamInfo<UnwritableCase>& row) { return std::string(row.param.name); });
 
 struct RunCase {
     const char* name;

@@ -10,9 +10,11 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +24,7 @@
 #include "tests/stream/files.h"
 #include "tests/support/file_size_limit.h"
 #include "textio/background_close.h"
+#include "textio/file_replacement.h"
 #include "textio/unique_fd.h"
 
 namespace pelloran {
@@ -67,12 +70,14 @@ void PrintTo(const CopyCase& row, std::ostream* os) {
     *os << row.name;
 }
 
-class TextCopy : public testing::TestWithParam<CopyCase> {
+class CopyFolder : public testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     std::string path(const char* name) const { return dir_.filePath(name).toStdString(); }
     QTemporaryDir dir_;
 };
+
+class TextCopy : public CopyFolder, public testing::WithParamInterface<CopyCase> {};
 
 const std::string earlierCopy = "an earlier copy\n";
 
@@ -154,13 +159,117 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"EndsInsideACharacter", "one\n\xE2\x82", std::nullopt, "line 2"},
         CopyCase{"NoRecordFile", std::nullopt, std::nullopt, "out.csv"},
         // A killed run's record cut short, which the next record would cut off: only whole
-        // records reach the copy. An end that is not a record is copied as it is.
+        // records reach the copy, and one that lacks only line ends, which the next record would
+        // complete. An end that is not a record is copied as it is.
         CopyCase{"RecordCutShortIsLeftOut",
                  oneRecord + oneRecord + "Twitter Username: bo\nTweet: caf\xC3",
                  oneRecord + oneRecord},
+        CopyCase{"RecordLackingItsLineEndsIsCopied",
+                 oneRecord + oneRecord.substr(0, oneRecord.size() - 3),
+                 oneRecord + oneRecord.substr(0, oneRecord.size() - 3) + "\n"},
         CopyCase{"EndThatIsNoRecordIsCopied", oneRecord + "notes: caf\xC3\xA9",
                  oneRecord + "notes: caf\xC3\xA9\n"}),
     [](const testing::TestParamInfo<CopyCase>& row) { return std::string(row.param.name); });
+
+// The system's copy stops short, as some network and FUSE file systems' does, or the record file
+// is cut short under it: the copy is finished by hand, or fails with a message and leaves the
+// earlier copy.
+enum class Played {
+    ZeroAfter64Bytes,           // says 0 (the end) once it has copied 64 bytes
+    SevenBytesAtATime,          // copies at most 7 bytes a call
+    RefusedAfter64Bytes,        // cannot copy between the files once it has copied 64 bytes
+    RecordFileCutAfter64Bytes,  // the record file is cut to 1000 bytes, then says 0
+};
+
+struct ShortCopyCase {
+    const char* name;
+    std::string recordFile;
+    Played played;
+    std::optional<std::string> expectedCopy;  // nullopt: the copy fails
+    const char* failure = "";                 // part of the failure's description
+};
+
+void PrintTo(const ShortCopyCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class ShortSystemCopy : public CopyFolder, public testing::WithParamInterface<ShortCopyCase> {};
+
+// copy_file_range as `played` has it; `calls` counts the calls.
+textio::CopyRange playedCopy(Played played, const std::string& record, std::atomic<int>& calls) {
+    auto copied = std::make_shared<std::size_t>(0);
+    return [played, record, copied, &calls](int from, off_t* offset, int to,
+                                            std::size_t length) -> ssize_t {
+        ++calls;
+        if (played == Played::SevenBytesAtATime) {
+            length = std::min<std::size_t>(length, 7);
+        } else if (*copied >= 64) {
+            if (played == Played::RefusedAfter64Bytes) {
+                errno = EXDEV;
+                return -1;
+            }
+            if (played == Played::RecordFileCutAfter64Bytes) {
+                EXPECT_EQ(::truncate(record.c_str(), 1000), 0);
+            }
+            return 0;
+        } else {
+            length = std::min(length, 64 - *copied);
+        }
+        const ssize_t n = textio::systemCopyRange(from, offset, to, length);
+        *copied += static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+        return n;
+    };
+}
+
+TEST_P(ShortSystemCopy, IsFinishedByHandOrFailsKeepingTheEarlierCopy) {
+    const ShortCopyCase& c = GetParam();
+    writeBytes(path("out.csv"), c.recordFile);
+    writeBytes(path("out.txt"), earlierCopy);
+    std::atomic<int> calls{0};
+    const textio::CopyRange copyRange = playedCopy(c.played, path("out.csv"), calls);
+
+    if (c.expectedCopy) {
+        makeTextCopy(path("out.csv"), path("out.txt"), copyRange);
+        EXPECT_TRUE(sameBytes(readBytes(path("out.txt")), *c.expectedCopy));
+    } else {
+        try {
+            makeTextCopy(path("out.csv"), path("out.txt"), copyRange);
+            ADD_FAILURE() << "no failure";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.failure), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(readBytes(path("out.txt")), earlierCopy);
+    }
+    EXPECT_GT(calls.load(), 0);  // the system was asked to copy
+    EXPECT_EQ(namesIn(dir_.path().toStdString()), (std::set<std::string>{"out.csv", "out.txt"}));
+}
+
+// Five records: 30 lines.
+std::string fiveRecords() {
+    std::string records;
+    for (int i = 0; i < 5; ++i) {
+        records += oneRecord;
+    }
+    return records;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plays, ShortSystemCopy,
+    testing::Values(
+        ShortCopyCase{"ZeroAfter64Bytes", fiveRecords(), Played::ZeroAfter64Bytes, fiveRecords()},
+        ShortCopyCase{"ZeroAfter64BytesOfManyPieces", manyRecords(), Played::ZeroAfter64Bytes,
+                      manyRecords()},
+        // Found after the system has copied part: the copy is written afresh, its plain pieces
+        // copied by the system as far as it will.
+        ShortCopyCase{"ZeroAfter64BytesThenACr", manyRecords() + "last\r\n",
+                      Played::ZeroAfter64Bytes, manyRecords() + "last\n"},
+        ShortCopyCase{"SevenBytesAtATime", fiveRecords(), Played::SevenBytesAtATime, fiveRecords()},
+        ShortCopyCase{"RefusedAfter64Bytes", manyRecords(), Played::RefusedAfter64Bytes,
+                      manyRecords()},
+        ShortCopyCase{"RecordFileCutShortMeanwhile", manyRecords(),
+                      Played::RecordFileCutAfter64Bytes, std::nullopt,
+                      "was cut short while it was copied"}),
+    [](const testing::TestParamInfo<ShortCopyCase>& row) { return std::string(row.param.name); });
 
 TEST(TextCopyFile, CopyThatCannotBeCreatedWritesNothing) {
     QTemporaryDir dir;

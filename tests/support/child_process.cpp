@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 extern char** environ;
@@ -49,21 +50,32 @@ struct Pipe {
     }
 };
 
-std::vector<std::string> childEnvironment() {
+// The variable's name in a "NAME=value" entry, or the whole of a "NAME" one.
+std::string_view nameOf(std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+std::vector<std::string> childEnvironment(const std::vector<std::string>& changes) {
+    std::vector<std::string> wanted{"QT_QPA_PLATFORM=offscreen"};
+    wanted.insert(wanted.end(), changes.begin(), changes.end());
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string_view(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) {
-            env.emplace_back(*e);
+        env.emplace_back(*e);
+    }
+    for (const std::string& change : wanted) {
+        std::erase_if(env, [&](const std::string& e) { return nameOf(e) == nameOf(change); });
+        if (change.find('=') != std::string::npos) {
+            env.push_back(change);
         }
     }
-    env.emplace_back("QT_QPA_PLATFORM=offscreen");
     return env;
 }
 
 }  // namespace
 
 ChildResult runChild(const std::filesystem::path& program, const std::filesystem::path& workingDir,
-                     std::chrono::milliseconds limit, std::vector<std::string> arguments) {
+                     std::chrono::milliseconds limit, std::vector<std::string> arguments,
+                     const std::vector<std::string>& environment) {
     Pipe out, err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -71,7 +83,7 @@ ChildResult runChild(const std::filesystem::path& program, const std::filesystem
     posix_spawn_file_actions_adddup2(&actions, err.write, 2);
     posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
 
-    std::vector<std::string> env = childEnvironment();
+    std::vector<std::string> env = childEnvironment(environment);
     std::vector<char*> envp;
     for (std::string& e : env) {
         envp.push_back(e.data());

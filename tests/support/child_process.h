@@ -18,7 +18,10 @@ struct ChildResult {
 
 // Runs `program` with `arguments` (none unless given) in `workingDir`, on Qt's offscreen
 // platform, and collects its standard output and error until it ends or `limit` passes.
+// `environment` changes the child's environment after that: "NAME=value" sets a variable,
+// "NAME" removes it.
 ChildResult runChild(const std::filesystem::path& program, const std::filesystem::path& workingDir,
-                     std::chrono::milliseconds limit, std::vector<std::string> arguments = {});
+                     std::chrono::milliseconds limit, std::vector<std::string> arguments = {},
+                     const std::vector<std::string>& environment = {});
 
 }  // namespace pelloran::test

@@ -27,6 +27,16 @@ std::vector<std::string> ConsoleRecorder::err() const {
     return err_;
 }
 
+std::vector<std::string> ConsoleRecorder::errWith(std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> lines;
+    for (const std::string& line : err_) {
+        if (line.find(text) != std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 bool ConsoleRecorder::waitOut(const std::function<bool(const std::vector<std::string>&)>& done,
                               std::chrono::milliseconds limit) const {
     std::unique_lock lock(mutex_);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "textio/console.h"
@@ -23,6 +24,8 @@ class ConsoleRecorder {
 
     std::vector<std::string> out() const;
     std::vector<std::string> err() const;
+    // The standard error lines that hold `text`, in order.
+    std::vector<std::string> errWith(std::string_view text) const;
 
     // Waits (bounded) until `done(out lines)` holds; returns whether it did.
     bool waitOut(const std::function<bool(const std::vector<std::string>&)>& done,

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -116,9 +117,6 @@ std::filesystem::path uniqueTempFile(const std::string& stem) {
 struct ServedTimeline {
     std::vector<std::pair<std::string, std::string>> statuses;  // id_str, JSON
     bool isProtected = false;
-    int failOnPage = 0;
-    int stallOnPage = 0;
-    int rateLimitOnPage = 0;
     bool ignoresPaging = false;
     int spentOnPage = 0;
     SpentUsage spentHow = SpentUsage::MonthlyCap;
@@ -126,6 +124,49 @@ struct ServedTimeline {
     int requests = 0;
     std::vector<Tweet> tweets;  // for v2, which renders them its own way
 };
+
+// The service's answer for `status` in the shape of the API that `path` belongs to.
+void faultAnswer(const std::string& path, int status, httplib::Response& res) {
+    if (status == 429) {
+        res.set_header("x-rate-limit-remaining", "0");
+        res.set_header("x-rate-limit-reset", "1700000900");
+    }
+    if (!path.starts_with("/2/")) {
+        serviceError(res, status);
+        return;
+    }
+    // v2 answers these with a bare problem named for the status, as captured 429s are.
+    static const std::map<int, std::string> kNames = {{400, "Bad Request"},
+                                                      {403, "Forbidden"},
+                                                      {404, "Not Found"},
+                                                      {429, "Too Many Requests"},
+                                                      {500, "Internal Server Error"},
+                                                      {502, "Bad Gateway"},
+                                                      {503, "Service Unavailable"},
+                                                      {504, "Gateway Timeout"}};
+    const auto name = kNames.find(status);
+    const std::string title =
+        name != kNames.end() ? name->second : "HTTP " + std::to_string(status);
+    res.status = status;
+    res.set_content("{\"title\":" + quotedJson(title) + ",\"detail\":" + quotedJson(title) +
+                        ",\"type\":\"about:blank\",\"status\":" + std::to_string(status) + "}",
+                    "application/problem+json");
+}
+
+// Sends the answer's headers with the length of its whole body, then the first half of the body,
+// then closes the connection.
+void cutOff(httplib::Response& res) {
+    const auto body = std::make_shared<const std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    const std::size_t half = body->size() / 2;
+    res.set_content_provider(
+        body->size(), type, [body, half](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            // false closes the connection, the rest unsent
+            return offset < half && sink.write(body->data() + offset, half - offset);
+        });
+}
 
 bool validUsername(const std::string& name) {
     if (name.empty() || name.size() > 15)
@@ -215,6 +256,16 @@ StreamStep StreamStep::awaitRules(std::size_t count) {
     return s;
 }
 
+RequestFault RequestFault::answer(int status, int onRequest, bool forGood) {
+    return {Kind::Status, status, onRequest, forGood};
+}
+RequestFault RequestFault::drop(int onRequest, bool forGood) {
+    return {Kind::Drop, 0, onRequest, forGood};
+}
+RequestFault RequestFault::stall(int onRequest, bool forGood) {
+    return {Kind::Stall, 0, onRequest, forGood};
+}
+
 StreamPlan StreamPlan::refuse(int status) {
     StreamPlan p;
     p.status = status;
@@ -274,6 +325,12 @@ struct FakeService::Impl {
     std::size_t usageRequests = 0;
     std::size_t usageAnswers = 0;
 
+    struct PathFaults {
+        std::vector<RequestFault> faults;
+        int requests = 0;
+    };
+    std::map<std::string, PathFaults> faults;  // by path
+
     explicit Impl(Options o) : options(std::move(o)) {}
 
     void touch() {
@@ -317,6 +374,47 @@ struct FakeService::Impl {
         if (!ok)
             serviceError(res, 401);
         return ok;
+    }
+
+    // Counts a request for `path`; the fault it meets, if any.
+    std::optional<RequestFault> faultFor(const std::string& path) {
+        std::lock_guard lock(mutex);
+        const auto it = faults.find(path);
+        if (it == faults.end())
+            return std::nullopt;
+        const int n = ++it->second.requests;
+        for (const RequestFault& f : it->second.faults) {
+            if (n == f.onRequest || (f.forGood && n > f.onRequest))
+                return f;
+        }
+        return std::nullopt;
+    }
+
+    using Handler = void (Impl::*)(const httplib::Request&, httplib::Response&);
+
+    // `handle` with the faults set for the request's path played on it.
+    httplib::Server::Handler withFaults(Handler handle) {
+        return [this, handle](const httplib::Request& req, httplib::Response& res) {
+            const std::optional<RequestFault> fault = faultFor(req.path);
+            if (!fault) {
+                (this->*handle)(req, res);
+                return;
+            }
+            if (fault->kind == RequestFault::Kind::Drop) {
+                (this->*handle)(req, res);
+                cutOff(res);
+                return;
+            }
+            RequestRecord record;
+            if (!admit(req, res, record))
+                return;
+            if (fault->kind == RequestFault::Kind::Status) {
+                faultAnswer(req.path, fault->status, res);
+                return;
+            }
+            while (!stopWithin(std::chrono::hours(1))) {
+            }
+        };
     }
 
     // Today's answers of v1.1; true when it refused.
@@ -953,19 +1051,11 @@ struct FakeService::Impl {
         if (!admit(req, res, record))
             return;
         rateHeaders(res);
-        bool stall = false;
-        {
-            std::lock_guard lock(mutex);
-            stall = serveV2Page(req.matches[1], record, res);
-        }
-        if (stall) {
-            while (!stopWithin(std::chrono::hours(1))) {
-            }
-        }
+        std::lock_guard lock(mutex);
+        serveV2Page(req.matches[1], record, res);
     }
 
-    // Fills in the answer; true when this page is to stall instead.
-    bool serveV2Page(const std::string& id, const RequestRecord& record, httplib::Response& res) {
+    void serveV2Page(const std::string& id, const RequestRecord& record, httplib::Response& res) {
         const FakeUser* user = userById(id);
         const auto it = user ? timelines.find(lower(user->screenName)) : timelines.end();
         if (it == timelines.end()) {
@@ -973,13 +1063,13 @@ struct FakeService::Impl {
                 v2Errors(v2Problem("Not Found Error", "Could not find user with id: [" + id + "].",
                                    "resource-not-found")),
                 "application/json");
-            return false;
+            return;
         }
         ServedTimeline& t = it->second;
         ++t.requests;
         if (spent != SpentUsage::None || t.spentOnPage == t.requests) {
             spentAnswer(res, spent != SpentUsage::None ? spent : t.spentHow);
-            return false;
+            return;
         }
         if (t.isProtected) {
             res.set_content(
@@ -989,25 +1079,7 @@ struct FakeService::Impl {
                     "not-authorized-for-resource",
                     "\"resource_type\":\"user\",\"resource_id\":\"" + id + "\"")),
                 "application/json");
-            return false;
-        }
-        if (t.stallOnPage == t.requests)
-            return true;
-        if (t.failOnPage == t.requests) {
-            res.status = 500;
-            res.set_content(v2Problem("Internal Error", "Something went wrong.", "about"),
-                            "application/problem+json");
-            return false;
-        }
-        if (t.rateLimitOnPage == t.requests) {
-            res.status = 429;
-            res.set_header("x-rate-limit-remaining", "0");
-            res.set_header("x-rate-limit-reset", "1700000900");
-            res.set_content(
-                "{\"title\":\"Too Many Requests\",\"detail\":\"Too Many "
-                "Requests\",\"type\":\"about:blank\",\"status\":429}",
-                "application/problem+json");
-            return false;
+            return;
         }
         std::size_t count = 10;
         if (const std::string c = param(record, "max_results"); !c.empty())
@@ -1017,7 +1089,7 @@ struct FakeService::Impl {
             res.set_content(
                 v2Problem("Invalid Request", "max_results out of range.", "invalid-request"),
                 "application/problem+json");
-            return false;
+            return;
         }
         std::size_t first = 0;
         if (const std::string token = param(record, "pagination_token");
@@ -1031,7 +1103,7 @@ struct FakeService::Impl {
             res.set_content("{\"meta\":{\"result_count\":0,\"previous_token\":\"77qp" +
                                 toBase36(first) + "\"}}",
                             "application/json");
-            return false;
+            return;
         }
         const std::size_t last = std::min(reachable, first + count);
         std::string data;
@@ -1050,7 +1122,7 @@ struct FakeService::Impl {
         }
         meta += "}";
         res.set_content("{\"data\":[" + data + "]," + meta + "}", "application/json;charset=utf-8");
-        return false;
+        return;
     }
 
     static std::string toBase36(std::size_t n) {
@@ -1081,20 +1153,15 @@ struct FakeService::Impl {
         RequestRecord record;
         if (!admit(req, res, record) || refuseV11(res, false))
             return;
-        if (servePage(record, res)) {
-            // A stalled page: nothing at all until the fake stops.
-            while (!stopWithin(std::chrono::hours(1))) {
-            }
-        }
+        servePage(record, res);
     }
 
-    // Fills in the answer; true when this page is to stall instead.
-    bool servePage(const RequestRecord& record, httplib::Response& res) {
+    void servePage(const RequestRecord& record, httplib::Response& res) {
         std::lock_guard lock(mutex);
         const auto it = timelines.find(lower(param(record, "screen_name")));
         if (it == timelines.end()) {
             serviceError(res, 404);
-            return false;
+            return;
         }
         ServedTimeline& t = it->second;
         ++t.requests;
@@ -1104,13 +1171,7 @@ struct FakeService::Impl {
                 "{\"request\":\"\\/1.1\\/statuses\\/user_timeline.json\",\"error\":\"Not "
                 "authorized.\"}",
                 "application/json");
-            return false;
-        }
-        if (t.stallOnPage == t.requests)
-            return true;
-        if (t.failOnPage == t.requests) {
-            serviceError(res, 500);
-            return false;
+            return;
         }
         std::size_t count = 20;
         if (const std::string c = param(record, "count"); !c.empty())
@@ -1129,7 +1190,7 @@ struct FakeService::Impl {
         }
         body += ']';
         res.set_content(body, "application/json;charset=utf-8");
-        return false;
+        return;
     }
 };
 
@@ -1161,12 +1222,8 @@ FakeService::FakeService(Options options) : impl_(std::make_unique<Impl>(std::mo
     d.server->Post(kStreamPath, [&d](const httplib::Request& req, httplib::Response& res) {
         d.handleStream(req, res);
     });
-    d.server->Get(kShowPath, [&d](const httplib::Request& req, httplib::Response& res) {
-        d.handleShow(req, res);
-    });
-    d.server->Get(kTimelinePath, [&d](const httplib::Request& req, httplib::Response& res) {
-        d.handleTimeline(req, res);
-    });
+    d.server->Get(kShowPath, d.withFaults(&Impl::handleShow));
+    d.server->Get(kTimelinePath, d.withFaults(&Impl::handleTimeline));
     d.server->Post(kTokenPath, [&d](const httplib::Request& req, httplib::Response& res) {
         d.handleToken(req, res);
     });
@@ -1182,12 +1239,8 @@ FakeService::FakeService(Options options) : impl_(std::make_unique<Impl>(std::mo
     d.server->Get(kUsagePath, [&d](const httplib::Request& req, httplib::Response& res) {
         d.handleUsage(req, res);
     });
-    d.server->Get(
-        R"(/2/users/by/username/(.*))",
-        [&d](const httplib::Request& req, httplib::Response& res) { d.handleV2User(req, res); });
-    d.server->Get(
-        R"(/2/users/([0-9]+)/tweets)",
-        [&d](const httplib::Request& req, httplib::Response& res) { d.handleV2Tweets(req, res); });
+    d.server->Get(R"(/2/users/by/username/(.*))", d.withFaults(&Impl::handleV2User));
+    d.server->Get(R"(/2/users/([0-9]+)/tweets)", d.withFaults(&Impl::handleV2Tweets));
     d.server->set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.status == 404 && res.body.empty())
             serviceError(res, 404);
@@ -1235,9 +1288,6 @@ void FakeService::addUser(FakeUser user) {
 void FakeService::setTimeline(const std::string& screenName, FakeTimeline timeline) {
     ServedTimeline served;
     served.isProtected = timeline.isProtected;
-    served.failOnPage = timeline.failOnPage;
-    served.stallOnPage = timeline.stallOnPage;
-    served.rateLimitOnPage = timeline.rateLimitOnPage;
     served.ignoresPaging = timeline.ignoresPaging;
     served.spentOnPage = timeline.spentOnPage;
     served.spentHow = timeline.spentHow;
@@ -1248,6 +1298,11 @@ void FakeService::setTimeline(const std::string& screenName, FakeTimeline timeli
         served.statuses.emplace_back(t.id, tweetJson(t));
     std::lock_guard lock(impl_->mutex);
     impl_->timelines[lower(screenName)] = std::move(served);
+}
+
+void FakeService::failRequests(const std::string& path, RequestFault fault) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults[path].faults.push_back(fault);
 }
 
 void FakeService::setUserSuspended(const std::string& screenName) {

@@ -92,13 +92,10 @@ struct StreamPlan {
 // later (20.3 to 25 s), each multiplied by `scale` so that a test can run them in seconds.
 std::vector<std::chrono::milliseconds> lateKeepAlives(double scale);
 
-// A timeline the fake pages.
+// A timeline the fake pages. Failing pages: FakeService::failRequests.
 struct FakeTimeline {
     std::vector<Tweet> statuses;  // newest first; only the first 3,200 are ever served
     bool isProtected = false;     // 401 {"request":...,"error":"Not authorized."}
-    int failOnPage = 0;           // the n-th request (from 1) for it answers 500; 0: never
-    int stallOnPage = 0;          // the n-th request gets no answer until the fake stops
-    int rateLimitOnPage = 0;      // the n-th request answers 429 with x-rate-limit-reset
     bool ignoresPaging = false;   // max_id and pagination_token are not looked at
     // v2: the n-th request answers that the app's usage is spent, as `spentHow` says.
     int spentOnPage = 0;
@@ -107,6 +104,25 @@ struct FakeTimeline {
     // empty, holding only a previous_token (as the service ends a timeline whose size is a
     // multiple of the page size).
     bool emptyLastPage = false;
+};
+
+// What the fake does instead of serving a REST request (users/show, user_timeline, and v2's user
+// lookup and posts), on the n-th request for its path, once or from then on.
+struct RequestFault {
+    enum class Kind {
+        Status,  // the service's answer for `status`, in the shape of the path's API
+        Drop,    // the answer it would give, cut off half-way through its body (the headers
+                 // promise all of it), and the connection closed
+        Stall,   // no answer at all until the fake stops
+    };
+    Kind kind = Kind::Status;
+    int status = 500;      // Status: 429 comes with x-rate-limit-reset 1700000900
+    int onRequest = 1;     // counting every request for the path, from 1
+    bool forGood = false;  // every request from the onRequest-th on; false: that one alone
+
+    static RequestFault answer(int status, int onRequest, bool forGood = false);
+    static RequestFault drop(int onRequest, bool forGood = false);
+    static RequestFault stall(int onRequest, bool forGood = false);
 };
 
 // One rule of the v2 stream, as GET .../rules lists it.
@@ -194,6 +210,10 @@ class FakeService {
     void addUser(FakeUser user);  // users/show and v2 by username, ignoring case, like the service
     void setUserSuspended(const std::string& screenName);  // v2 lookup: a suspended account
     void setTimeline(const std::string& screenName, FakeTimeline timeline);
+    // Plays `fault` on the requests for `path`, the request's path exactly as sent, without its
+    // query ("/1.1/statuses/user_timeline.json", "/2/users/<id>/tweets"). Where several faults
+    // of a path match a request, the one set first plays.
+    void failRequests(const std::string& path, RequestFault fault);
 
     // The v2 stream: connection n follows plans[n] as for v1.1; no rule at all gets 409 and a
     // second connection while one is open 429 TooManyConnections, whatever the plan says.

@@ -2,7 +2,9 @@
 #include "tests/support/jpeg_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,7 +30,8 @@ File open(const std::filesystem::path& file, const char* mode) {
 }  // namespace
 
 void writeJpeg(const std::filesystem::path& file, int width, int height, const RowPainter& paint,
-               JpegColours colours) {
+               JpegFormat format) {
+    const JpegColours colours = format.colours;
     const File out = open(file, "wb");
     jpeg_error_mgr errors{};
     jpeg_compress_struct info{};
@@ -44,6 +47,15 @@ void writeJpeg(const std::filesystem::path& file, int width, int height, const R
                                                         : JCS_CMYK;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
+    if (format.fullColourResolution) {
+        for (int c = 0; c < info.num_components; ++c) {
+            info.comp_info[c].h_samp_factor = 1;
+            info.comp_info[c].v_samp_factor = 1;
+        }
+    }
+    if (format.progressive) {
+        jpeg_simple_progression(&info);
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
     std::vector<std::uint8_t> stored(static_cast<std::size_t>(width) *
@@ -67,6 +79,32 @@ void writeJpeg(const std::filesystem::path& file, int width, int height, const R
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+}
+
+void claimSize(const std::filesystem::path& file, int width, int height) {
+    std::fstream jpeg(file, std::ios::in | std::ios::out | std::ios::binary);
+    // Segments from the start of image: a marker, then a big-endian length that counts itself.
+    const auto byteAt = [&](std::size_t at) {
+        jpeg.seekg(static_cast<std::streamoff>(at));
+        return static_cast<std::size_t>(jpeg.get());
+    };
+    for (std::size_t at = 2; jpeg && byteAt(at) == 0xFF;
+         at += 2 + (byteAt(at + 2) << 8 | byteAt(at + 3))) {
+        const std::size_t marker = byteAt(at + 1);
+        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+            // Precision, then height and width.
+            const std::array<char, 4> size{
+                static_cast<char>(height >> 8), static_cast<char>(height & 0xFF),
+                static_cast<char>(width >> 8), static_cast<char>(width & 0xFF)};
+            jpeg.seekp(static_cast<std::streamoff>(at + 5));
+            jpeg.write(size.data(), size.size());
+            if (!jpeg.flush()) {
+                throw std::runtime_error("cannot write " + file.string());
+            }
+            return;
+        }
+    }
+    throw std::runtime_error("no frame header in " + file.string());
 }
 
 void paintPhoto(int width, int y, std::span<std::uint8_t> rgb) {

@@ -16,10 +16,23 @@ using RowPainter = std::function<void(int y, std::span<std::uint8_t> rgb)>;
 // values (what print work writes), each converted from the painted R, G, B.
 enum class JpegColours { Rgb, Grey, AdobeCmyk };
 
-// Writes a baseline JPEG of width x height, quality 90, with libjpeg, one row at a time, so
-// that pictures of any size are made with a few rows in memory. Throws std::runtime_error.
+// How its data is laid out: in one scan (baseline, what cameras write) or progressive (what web
+// tools often write: a coarse picture first, refined scan by scan); YCbCr with its colour at
+// half the resolution each way (4:2:0, libjpeg's default) or at full resolution (4:4:4).
+struct JpegFormat {
+    JpegColours colours = JpegColours::Rgb;
+    bool progressive = false;
+    bool fullColourResolution = false;
+};
+
+// Writes a JPEG of width x height, quality 90, with libjpeg, one row at a time, so that
+// pictures of any size are made with a few rows in memory. Throws std::runtime_error.
 void writeJpeg(const std::filesystem::path& file, int width, int height, const RowPainter& paint,
-               JpegColours colours = JpegColours::Rgb);
+               JpegFormat format = {});
+
+// Rewrites the picture size in the frame header of a JPEG file, leaving its data as it is: a
+// header that claims more than the file holds. Throws std::runtime_error when there is none.
+void claimSize(const std::filesystem::path& file, int width, int height);
 
 // A photograph-like picture: smooth gradients with edges and fine detail at every scale.
 void paintPhoto(int width, int y, std::span<std::uint8_t> rgb);

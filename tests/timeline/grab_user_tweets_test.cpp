@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "tests/timeline/timeline_env.h"
 #include "timeline/grab_user_tweets.h"
 #include "twitter/api_error.h"
+#include "twitter/service_context.h"
 
 namespace pelloran::test {
 namespace {
@@ -348,7 +350,7 @@ TEST_F(ExportTest, WithoutADestinationFailsAfterTheLookupAndWritesNothing) {
 struct WalkFailure {
     const char* name;
     bool isProtected;
-    int failOnPage;
+    std::optional<fake::RequestFault> fault;  // on the timeline's requests
     long httpStatus;
     std::size_t linesKept;
     long long bar;               // 42 was set before the export
@@ -375,9 +377,10 @@ TEST_P(FailedWalk, KeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
             kept.push_back(timeline.statuses[i].text);
     }
     timeline.isProtected = c.isProtected;
-    timeline.failOnPage = c.failOnPage;
     timeline.ignoresPaging = c.ignoresPaging;
     setTimeline(timeline);
+    if (c.fault)
+        service_.failRequests(kTimeline, *c.fault);
     processing_bar.set(42);
     MessageBoxCatcher catcher;
 
@@ -402,15 +405,126 @@ TEST_P(FailedWalk, KeepsTheHeaderAndTheLinesSoFarAndClosesTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedWalk,
                          testing::ValuesIn(std::vector<WalkFailure>{
-                             {"ServerErrorOnTheSecondPage", false, 2, 500, 200, 10},
-                             {"ServerErrorOnTheFirstPage", false, 1, 500, 0, 42},
-                             {"ProtectedAccount", true, 0, 401, 0, 42},
+                             {"ServerErrorFromTheSecondPageOn", false,
+                              fake::RequestFault::answer(500, 2, true), 500, 200, 10},
+                             {"ServerErrorFromTheFirstPageOn", false,
+                              fake::RequestFault::answer(500, 1, true), 500, 0, 42},
+                             {"ProtectedAccount", true, std::nullopt, 401, 0, 42},
                              // Without the check the walk would loop for ever, the file growing.
-                             {"MaxIdIgnored", false, 0, 0, 200, 10, true},
+                             {"MaxIdIgnored", false, std::nullopt, 0, 200, 10, true},
                          }),
                          [](const testing::TestParamInfo<WalkFailure>& row) {
                              return std::string(row.param.name);
                          });
+
+enum class Api { V11, V2 };
+
+struct PageRetry {
+    const char* name;
+    Api api;
+    fake::RequestFault fault;      // on the timeline's requests
+    std::size_t linesKept;         // kPosts: the export completes
+    std::vector<long long> waits;  // ms
+};
+
+void PrintTo(const PageRetry& row, std::ostream* os) {
+    *os << row.name;
+}
+
+// The account of 450 posts whose second page fails: v1.1 serves pages of 200, v2 of 100.
+class RetriedPage : public TimelineEnv, public testing::WithParamInterface<PageRetry> {
+  protected:
+    static constexpr std::size_t kPosts = 450;
+
+    static fake::FakeService::Options mode(Api api) {
+        fake::FakeService::Options o;
+        if (api == Api::V2)
+            o.v11 = fake::FakeService::Options::V11::Refuse;
+        return o;
+    }
+
+    fake::FakeService svc{mode(GetParam().api)};
+};
+
+TEST_P(RetriedPage, IsAskedAgainAndTheExportCompletesOrEndsAsBeforeAfterTheLastTry) {
+    const PageRetry& c = GetParam();
+    std::filesystem::remove(timelinePath());
+    fake::FakeUser user;
+    user.screenName = kAccount;
+    user.followersCount = kFollowers;
+    svc.addUser(user);
+    fake::FakeTimeline timeline;
+    timeline.statuses = fake::makeTimeline(kPosts, user);
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < kPosts; ++i) {
+        timeline.statuses[i].text = "status " + std::to_string(i);
+        texts.push_back(timeline.statuses[i].text);
+    }
+    svc.setTimeline(kAccount, timeline);
+    const std::string pages = c.api == Api::V11 ? kTimeline : "/2/users/" + user.id + "/tweets";
+    svc.failRequests(pages, c.fault);
+    Seams to = seams();
+    to.rest.baseUrl = svc.baseUrl();
+    to.rest.v2BaseUrl = svc.baseUrl();
+    to.rest.context = std::make_shared<twitter::ServiceContext>();
+    const ScopedSeams scoped(std::move(to));
+    MessageBoxCatcher catcher;
+
+    bool failed = false;
+    try {
+        GrabUserTweets(QString::fromLatin1(kAccount));
+    } catch (const twitter::ApiError&) {
+        failed = true;
+    }
+
+    if (c.linesKept == kPosts) {
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(fileBytes(), block(texts, static_cast<int>(kPosts)));
+        EXPECT_TRUE(catcher.seen().has_value());
+    } else {
+        // As an export ends today: the header and the lines so far, no total, no message.
+        EXPECT_TRUE(failed);
+        texts.resize(c.linesKept);
+        std::string header = block(texts, 0);
+        header.resize(header.find("\n\nTotal"));
+        EXPECT_EQ(fileBytes(), header);
+        EXPECT_FALSE(catcher.seen().has_value());
+        std::size_t asked = 0;
+        for (const fake::RequestRecord& r : svc.requests())
+            asked += r.path == pages ? 1u : 0u;
+        EXPECT_EQ(asked, 1 + 1 + c.waits.size());  // the first page, and each try of the second
+    }
+    EXPECT_FALSE(timelineFileOpen());
+    std::vector<long long> waited;
+    for (const std::chrono::milliseconds wait : retryWaits_)
+        waited.push_back(wait.count());
+    EXPECT_EQ(waited, c.waits);
+    const std::vector<std::string> said = console_.errWith("; trying again in ");
+    ASSERT_EQ(said.size(), c.waits.size());
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        EXPECT_THAT(said[i],
+                    AllOf(::testing::StartsWith("twitter: "),
+                          HasSubstr(c.api == Api::V11 ? "statuses/user_timeline" : "users/tweets"),
+                          ::testing::EndsWith(std::to_string(c.waits[i] / 1000) + " s")));
+    }
+}
+
+const std::vector<long long> kOneWait{1'000};
+const std::vector<long long> kEveryWait{1'000, 2'000, 4'000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RetriedPage,
+    testing::ValuesIn(std::vector<PageRetry>{
+        {"V11ServerErrorOnce", Api::V11, fake::RequestFault::answer(500, 2), 450, kOneWait},
+        {"V11DroppedOnce", Api::V11, fake::RequestFault::drop(2), 450, kOneWait},
+        {"V11ServerErrorForGood", Api::V11, fake::RequestFault::answer(500, 2, true), 200,
+         kEveryWait},
+        {"V11RateLimitedAtOnce", Api::V11, fake::RequestFault::answer(429, 2), 200, {}},
+        {"V2ServerErrorOnce", Api::V2, fake::RequestFault::answer(500, 2), 450, kOneWait},
+        {"V2DroppedOnce", Api::V2, fake::RequestFault::drop(2), 450, kOneWait},
+        {"V2DroppedForGood", Api::V2, fake::RequestFault::drop(2, true), 100, kEveryWait},
+    }),
+    [](const testing::TestParamInfo<PageRetry>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace pelloran::test

@@ -13,16 +13,20 @@ namespace pelloran::test {
 
 namespace {
 
-Seams towards(const fake::FakeService& service) {
+Seams towards(const fake::FakeService& service,
+              std::vector<std::chrono::milliseconds>& retryWaits) {
     Seams s = seams();
     s.rest.baseUrl = service.baseUrl();
+    s.rest.retrySleep = [&retryWaits](std::chrono::milliseconds wait) {
+        retryWaits.push_back(wait);
+    };
     return s;
 }
 
 }  // namespace
 
 TimelineEnv::TimelineEnv()
-    : seams_(towards(service_)), savedAuth_(auth), savedFilename_(filename.get()) {
+    : seams_(towards(service_, retryWaits_)), savedAuth_(auth), savedFilename_(filename.get()) {
     fake::FakeUser user;
     user.screenName = kAccount;
     user.followersCount = kFollowers;

@@ -3,11 +3,13 @@
 
 // What every timeline test stands on: the loopback fake holding one account, the export pointed
 // at it with the fake's credentials, a destination in a fresh directory, a main window (for the
-// progress bar and as the boxes' parent) and a recorder of the console.
+// progress bar and as the boxes' parent) and a recorder of the console. The waits between the
+// tries of a failed request are recorded, not slept.
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +61,7 @@ class TimelineEnv : public ::testing::Test {
     fake::FakeService service_;
     std::unique_ptr<MainWindow> window_;
     ConsoleRecorder console_;
+    std::vector<std::chrono::milliseconds> retryWaits_;  // in the order they were asked for
 
   private:
     ScopedSeams seams_;  // the export's requests go to service_

@@ -117,7 +117,7 @@ TEST(FakeService, StreamsItsPlanByteForByteAndRecordsTheTrack) {
 TEST(FakeService, PagesTheTimelineByCountAndMaxIdUpToTheCap) {
     FakeService svc;
     const auto statuses = fake::makeTimeline(3300, fake::FakeUser{});
-    svc.setTimeline("PelloranDev", {statuses, false, 0});
+    svc.setTimeline("PelloranDev", {statuses});
     const auto page = [&](const std::string& query) {
         const auto res =
             signedRequest(svc, fake::fakeAuth(), "GET",
@@ -132,6 +132,29 @@ TEST(FakeService, PagesTheTimelineByCountAndMaxIdUpToTheCap) {
     EXPECT_EQ(page("&count=200&max_id=" + statuses[3199].id),
               "[" + fake::tweetJson(statuses[3199]) + "]");
     EXPECT_EQ(page("&count=200&max_id=" + statuses[3250].id), "[]");
+}
+
+// A fault plays on the n-th request of its own path alone, once or from then on; a dropped
+// answer promises its whole length and sends half of it.
+TEST(FakeService, PlaysARequestFaultOnTheNthRequestOfItsPath) {
+    FakeService svc;
+    fake::FakeUser user;
+    svc.addUser(user);
+    svc.setTimeline(user.screenName, {fake::makeTimeline(10, user)});
+    svc.failRequests("/1.1/users/show.json", fake::RequestFault::answer(503, 2));
+    svc.failRequests("/1.1/statuses/user_timeline.json", fake::RequestFault::drop(2, true));
+    const auto status = [&](const std::string& target) {
+        const auto res = signedRequest(svc, fake::fakeAuth(), "GET", target);
+        return res ? res->status : -1;
+    };
+    const std::string show = "/1.1/users/show.json?screen_name=PelloranDev";
+    const std::string page = "/1.1/statuses/user_timeline.json?screen_name=PelloranDev";
+    EXPECT_EQ(status(page), 200);
+    EXPECT_EQ(status(show), 200);
+    EXPECT_EQ(status(show), 503);
+    EXPECT_EQ(status(show), 200);
+    EXPECT_EQ(status(page), -1);  // cut off: httplib's client gets no whole answer
+    EXPECT_EQ(status(page), -1);
 }
 
 // --- API v2 as the service answers today -------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RestClientTest, WalksTheWholeTimelineInOrderOverOneConnectionUpToTheCap) {
     const auto statuses = fake::makeTimeline(3300, user);
-    svc.setTimeline(user.screenName, {statuses, false, 0});
+    svc.setTimeline(user.screenName, {statuses});
 
     auto cursor = client.userTimeline("PelloranDev");
     EXPECT_EQ(walk(cursor), jsonOf(statuses, 3200));
@@ -149,8 +150,7 @@ TEST_F(RestClientTest, WalksTheWholeTimelineInOrderOverOneConnectionUpToTheCap) 
 struct PageFailureCase {
     const char* name;
     bool isProtected;
-    int failOnPage;
-    int stallOnPage;
+    std::optional<fake::RequestFault> fault;  // on the timeline's requests
     std::size_t deliveredFirst;
     ApiError::Kind kind;
     long status;
@@ -170,11 +170,11 @@ TEST_P(FailingPage, ThrowsAfterTheEarlierPagesWereDelivered) {
     const auto statuses = fake::makeTimeline(500, user);
     fake::FakeTimeline timeline{statuses};
     timeline.isProtected = row.isProtected;
-    timeline.failOnPage = row.failOnPage;
-    timeline.stallOnPage = row.stallOnPage;
     svc.setTimeline(user.screenName, timeline);
+    if (row.fault)
+        svc.failRequests(kTimelinePath, *row.fault);
     twitter::RestOptions o = options();
-    o.requestTimeout = std::chrono::seconds(2);
+    o.retrySleep = [](std::chrono::milliseconds) {};
     twitter::RestClient c(fake::fakeAuth(), o);
     auto cursor = c.userTimeline(user.screenName);
     std::vector<std::string> delivered;
@@ -193,12 +193,13 @@ TEST_P(FailingPage, ThrowsAfterTheEarlierPagesWereDelivered) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailingPage,
     testing::ValuesIn(std::vector<PageFailureCase>{
-        {"ServerErrorOnPageThree", false, 3, 0, 400, ApiError::Kind::Http, 500, 131,
-         "Internal error", "HTTP 500 from statuses/user_timeline: Internal error (code 131)"},
-        {"ProtectedAccount", true, 0, 0, 0, ApiError::Kind::Http, 401, 0, "Not authorized.",
+        {"ServerErrorFromPageThreeOn", false, fake::RequestFault::answer(500, 3, true), 400,
+         ApiError::Kind::Http, 500, 131, "Internal error",
+         "HTTP 500 from statuses/user_timeline: Internal error (code 131)"},
+        {"ProtectedAccount", true, std::nullopt, 0, ApiError::Kind::Http, 401, 0, "Not authorized.",
          "HTTP 401 from statuses/user_timeline: Not authorized."},
-        {"PageTwoNeverAnswers", false, 0, 2, 200, ApiError::Kind::Transport, 0, 0, "",
-         "no answer from statuses/user_timeline: "},
+        {"PageTwoDroppedEveryTime", false, fake::RequestFault::drop(2, true), 200,
+         ApiError::Kind::Transport, 0, 0, "", "no answer from statuses/user_timeline: "},
     }),
     [](const testing::TestParamInfo<PageFailureCase>& p) { return std::string(p.param.name); });
 
@@ -207,7 +208,7 @@ TEST_F(RestClientTest, AStatusWithALoneSurrogateIsDeliveredRawAndTheOthersStillP
     // The last of the first page, so the next max_id must come from its raw text.
     statuses[199].text = "cut emoji ";
     statuses[199].rawTextSuffix = "\\ud83d";
-    svc.setTimeline(user.screenName, {statuses, false, 0});
+    svc.setTimeline(user.screenName, {statuses});
 
     auto cursor = client.userTimeline(user.screenName);
     const auto delivered = walk(cursor);

@@ -242,9 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "authorized to see the user with id: [2244994945]."},
         ProblemCase{"RateLimitedWithTheResetTime",
                     [](FakeService& f, const fake::FakeUser& u) {
-                        fake::FakeTimeline served{fake::makeTimeline(250, u)};
-                        served.rateLimitOnPage = 2;
-                        f.setTimeline(u.screenName, served);
+                        f.failRequests("/2/users/" + u.id + "/tweets",
+                                       fake::RequestFault::answer(429, 2));
                     },
                     "PelloranDev", true, 429,
                     "HTTP 429 from users/tweets: Too Many Requests; the limit resets at "
