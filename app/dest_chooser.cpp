@@ -44,7 +44,8 @@ void DestChooser::getDest() {
     const QString result = seams().saveDialog(over);
     filename.set(result.toStdString());
     destName_.append(result);
-    destText_->setText(destName_.first() + destText_->text());
+    // The field was cleared above, so the name inserted at its start is all it holds.
+    destText_->setText(destName_.first());
     if (variant_ == Variant::DialogFilled) {
         destText_->setEnabled(false);
     }

@@ -10,11 +10,14 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "gui/banner.h"
-#include "gui/jpeg_rows.h"
-#include "gui/resample.h"
+#include "picture/jpeg_rows.h"
+#include "picture/resample.h"
 
 namespace {
+
+// The banner's size, which the program resamples every picture to.
+constexpr int kBannerWidth = 700;
+constexpr int kBannerHeight = 111;
 
 // What the first frame header (SOF) of a JPEG claims, read by walking its segments from the
 // start; nothing when the walk meets anything unusual before one.
@@ -101,15 +104,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.assign(bytes);
     const std::optional<Frame> claimed = claimedFrame(bytes);
     try {
-        const gui::RgbPicture picture =
-            gui::decodeResampled(file.path(), gui::bannerWidth, gui::bannerHeight);
-        fuzz::require(picture.width == gui::bannerWidth && picture.height == gui::bannerHeight &&
-                          picture.pixels.size() == 3u * gui::bannerWidth * gui::bannerHeight,
+        const picture::RgbPicture picture =
+            picture::decodeResampled(file.path(), kBannerWidth, kBannerHeight);
+        fuzz::require(picture.width == kBannerWidth && picture.height == kBannerHeight &&
+                          picture.pixels.size() == 3u * kBannerWidth * kBannerHeight,
                       "a decoded banner has exactly the banner's size, three bytes a pixel");
-        fuzz::require(!claimed || claimed->pixels <= gui::kMaxPicturePixels,
+        fuzz::require(!claimed || claimed->pixels <= picture::kMaxPicturePixels,
                       "a picture claiming more pixels than a banner could need is refused");
         fuzz::require(!claimed || !claimed->coefficientBytes ||
-                          *claimed->coefficientBytes <= gui::kMaxCoefficientBytes,
+                          *claimed->coefficientBytes <= picture::kMaxCoefficientBytes,
                       "a progressive picture whose coefficients exceed the budget is refused");
     } catch (const std::runtime_error&) {
         // Refused with a reason: fine.

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "gui/resample.h"
+#include "picture/resample.h"
 #include "textio/console.h"
 
 namespace gui {
@@ -13,7 +13,8 @@ namespace gui {
 QImage loadBannerImage(const QString& path) {
     const std::string file = path.toStdString();
     try {
-        const RgbPicture picture = decodeResampled(file, bannerWidth, bannerHeight);
+        const picture::RgbPicture picture =
+            picture::decodeResampled(file, bannerWidth, bannerHeight);
         if (!picture.warning.empty()) {
             textio::reportWarning("the banner picture \"" + file + "\" is cut short or damaged (" +
                                   picture.warning + "); what is missing shows grey");

@@ -63,16 +63,6 @@ std::string Problem::readable() const {
     return title + ": " + detail;
 }
 
-std::string readable(const std::vector<Problem>& problems) {
-    std::string out;
-    for (const Problem& p : problems) {
-        if (!out.empty())
-            out += "; ";
-        out += p.readable();
-    }
-    return out;
-}
-
 std::vector<Problem> problemsOf(std::string_view body) {
     std::vector<Problem> out;
     const nlohmann::json json = parsed(body);

@@ -29,9 +29,6 @@ struct Problem {
     std::string readable() const;
 };
 
-// Each problem's readable(), in order, joined by "; "; empty when there are none.
-std::string readable(const std::vector<Problem>& problems);
-
 // Every problem in a v2 answer body, in order: the top-level one and the "errors" items. Nothing
 // when the body is not JSON or holds none.
 std::vector<Problem> problemsOf(std::string_view body);

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// The banner's decoding (gui/jpeg_rows.h) and resampling (gui/lanczos_rows.h), row by row.
+// The banner's decoding (picture/jpeg_rows.h) and resampling (picture/lanczos_rows.h), row by row.
 // Kept free of Qt.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace gui {
+namespace picture {
 
 // The most pixels a picture to resample may have. A banner is 700 x 111 pixels; this takes the
 // photographs of any camera or phone of today (the largest, 108 megapixels), and refuses, from
@@ -30,4 +30,4 @@ struct RgbPicture {
 // be read, is empty, is not a JPEG picture, or claims more than kMaxPicturePixels.
 RgbPicture decodeResampled(const std::string& file, int width, int height);
 
-}  // namespace gui
+}  // namespace picture

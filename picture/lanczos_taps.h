@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace gui {
+namespace picture {
 
 // One output position along an axis of a Lanczos-3 resampling: the input pixels from `first`
 // on, and their weights (summing to 1).
@@ -20,4 +20,4 @@ struct LanczosTaps {
 // each edge. `first` and last() grow with the output position.
 std::vector<LanczosTaps> lanczos3Taps(int in, int out);
 
-}  // namespace gui
+}  // namespace picture

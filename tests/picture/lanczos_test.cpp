@@ -3,7 +3,7 @@
 // Lanczos-3 weighted mean of the input around its centre, the kernel stretched by the reduction
 // factor on a reduced axis and never on an enlarged one, edge pixels repeating beyond the edges.
 
-#include "gui/lanczos.h"
+#include "picture/lanczos.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace gui {
+namespace picture {
 namespace {
 
 // Where channel c of pixel (x, y) is in rows of `width` RGB pixels.
@@ -123,4 +123,4 @@ TEST(Lanczos3Kernel, TheSameSizeChangesNothing) {
 }
 
 }  // namespace
-}  // namespace gui
+}  // namespace picture

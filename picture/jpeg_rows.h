@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// A JPEG file decoded one row at a time with libjpeg. Kept free of Qt, like the rest of the
-// banner's decoding.
+// A JPEG file decoded one row at a time with libjpeg.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +9,7 @@
 #include <span>
 #include <string>
 
-namespace gui {
+namespace picture {
 
 // A picture in one scan (baseline, as cameras write) is decoded holding a few rows of it,
 // whatever its size. One in several scans (progressive, as web tools often write) cannot be:
@@ -49,4 +48,4 @@ class JpegRows {
     std::unique_ptr<State> state_;
 };
 
-}  // namespace gui
+}  // namespace picture

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,27 +11,28 @@
 #include <string>
 #include <vector>
 
-#include "gui/banner.h"
-#include "gui/jpeg_rows.h"
-#include "gui/lanczos.h"
-#include "gui/resample.h"
+#include "picture/jpeg_rows.h"
+#include "picture/lanczos.h"
+#include "picture/resample.h"
 #include "tests/support/jpeg_picture.h"
 #include "tests/support/peak_memory.h"
+#include "tests/support/scratch_dir.h"
 
-namespace gui {
+namespace picture {
 namespace {
 
 namespace fs = std::filesystem;
 
+// The banner's size, which the program resamples every picture to.
+constexpr int bannerWidth = 700;
+constexpr int bannerHeight = 111;
+
 class BannerDecoder : public testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(scratch_.isValid()); }
-    fs::path file(const std::string& name) const {
-        return fs::path(scratch_.path().toStdString()) / name;
-    }
+    fs::path file(const std::string& name) const { return scratch_.path() / name; }
 
   private:
-    QTemporaryDir scratch_;
+    pelloran::test::ScratchDir scratch_;
 };
 
 struct Size {
@@ -258,4 +258,4 @@ TEST_F(BannerDecoder, ACraftedHeaderOnABaselinePictureShowsGreyInBoundedMemory) 
 }
 
 }  // namespace
-}  // namespace gui
+}  // namespace picture

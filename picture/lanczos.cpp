@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "gui/lanczos.h"
+#include "picture/lanczos.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "gui/lanczos_taps.h"
+#include "picture/lanczos_taps.h"
 
-namespace gui {
+namespace picture {
 namespace {
 
 constexpr int kChannels = 3;
@@ -126,4 +126,4 @@ std::vector<std::uint8_t> resampleLanczos3(std::span<const std::uint8_t> rgb, in
     return out;
 }
 
-}  // namespace gui
+}  // namespace picture

@@ -5,11 +5,11 @@
 #include <span>
 #include <vector>
 
-#include "gui/lanczos_taps.h"
+#include "picture/lanczos_taps.h"
 
-namespace gui {
+namespace picture {
 
-// The Lanczos-3 resampling of gui/lanczos.h fed one input row at a time, top to bottom, so that
+// The Lanczos-3 resampling of picture/lanczos.h fed one input row at a time, top to bottom, so that
 // a picture of any height is resampled without ever being held whole. As there, the axis that
 // leaves less in between goes first:
 // - along the rows first: each row is filtered along its length as it comes, and at once added,
@@ -54,4 +54,4 @@ class Lanczos3Rows {
     std::size_t firstOpen_ = 0;  // the first output row whose window has not yet been passed
 };
 
-}  // namespace gui
+}  // namespace picture

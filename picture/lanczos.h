@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace gui {
+namespace picture {
 
 // The Lanczos-3 kernel: sinc(x) sinc(x / 3) for |x| < 3, 0 beyond.
 double lanczos3(double x);
@@ -18,4 +18,4 @@ double lanczos3(double x);
 std::vector<std::uint8_t> resampleLanczos3(std::span<const std::uint8_t> rgb, int width, int height,
                                            int outWidth, int outHeight);
 
-}  // namespace gui
+}  // namespace picture

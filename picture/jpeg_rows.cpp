@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "gui/jpeg_rows.h"
+#include "picture/jpeg_rows.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +22,7 @@
 
 #include "textio/unique_fd.h"
 
-namespace gui {
+namespace picture {
 namespace {
 
 // A progressive picture may hold any number of scans, each a pass over the whole picture: more
@@ -321,4 +321,4 @@ const std::string& JpegRows::warning() const {
     return state_->warning;
 }
 
-}  // namespace gui
+}  // namespace picture

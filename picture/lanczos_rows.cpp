@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "gui/lanczos_rows.h"
+#include "picture/lanczos_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-namespace gui {
+namespace picture {
 namespace {
 
 constexpr std::size_t kChannels = 3;
@@ -116,4 +116,4 @@ std::vector<std::uint8_t> Lanczos3Rows::result() const {
     return out;
 }
 
-}  // namespace gui
+}  // namespace picture

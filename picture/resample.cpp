@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "gui/resample.h"
+#include "picture/resample.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
-#include "gui/jpeg_rows.h"
-#include "gui/lanczos_rows.h"
+#include "picture/jpeg_rows.h"
+#include "picture/lanczos_rows.h"
 
-namespace gui {
+namespace picture {
 
 RgbPicture decodeResampled(const std::string& file, int width, int height) {
     std::error_code error;
@@ -33,4 +33,4 @@ RgbPicture decodeResampled(const std::string& file, int width, int height) {
     return RgbPicture{width, height, resampled.result(), jpeg.warning()};
 }
 
-}  // namespace gui
+}  // namespace picture
