@@ -56,6 +56,23 @@ class StreamJobOverV2 : public test::StreamPageEnv {
         options.context = context_;
     }
 
+    // Over one connection that plays `steps`: Run for #pelloran and, once its first post is
+    // stored, for @jorn_k; returns once `stored` records are.
+    void runBothRules(std::vector<StreamStep> steps, int stored) {
+        StreamPlan plan;
+        plan.steps = std::move(steps);
+        plan.keepAliveEvery = std::chrono::milliseconds(20);
+        fake_.setV2StreamPlans({plan});
+        chooseDestination("tweets");
+        typeQuery("#pelloran");
+        press(page_->runButton());
+        ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 1"; }));
+        typeQuery("@jorn_k");
+        press(page_->runButton());
+        const QString saved = QStringLiteral("Tweets saved: ") + QString::number(stored);
+        ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == saved; }));
+    }
+
     static fake::FakeService::Options refusing() {
         fake::FakeService::Options o;
         o.v11 = fake::FakeService::Options::V11::Refuse;
@@ -67,20 +84,11 @@ class StreamJobOverV2 : public test::StreamPageEnv {
 
 TEST_F(StreamJobOverV2, TwoRunsOnOneConnectionThenStopGiveTheV11Files) {
     fake_.addRule("someone else's", "their-tag");
-    StreamPlan plan;
-    plan.steps = {StreamStep::v2Post(happy, {"#pelloran"}), StreamStep::awaitRules(3),
-                  StreamStep::v2Post(sad, {"@jorn_k"}),
-                  StreamStep::v2Post(plain, {"#pelloran", "@jorn_k"})};
-    plan.keepAliveEvery = std::chrono::milliseconds(20);
-    fake_.setV2StreamPlans({plan});
-    chooseDestination("tweets");
-    typeQuery("#pelloran");
-    press(page_->runButton());
-    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 1"; }));
-    typeQuery("@jorn_k");
-    press(page_->runButton());
     // The last post matched both rules: each Run's stream stores it, as two v1.1 streams would.
-    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 4"; }));
+    ASSERT_NO_FATAL_FAILURE(runBothRules(
+        {StreamStep::v2Post(happy, {"#pelloran"}), StreamStep::awaitRules(3),
+         StreamStep::v2Post(sad, {"@jorn_k"}), StreamStep::v2Post(plain, {"#pelloran", "@jorn_k"})},
+        4));
 
     EXPECT_EQ(fake_.v2StreamConnections(), 1u);
     // The first Run's v1.1 attempt, refused; the second Run went straight to v2.
@@ -238,22 +246,14 @@ TEST_F(StreamJobOverV2, ARunCountsEachPostAndAuthorReadOnce) {
     both.user.id = "901";
     fake::Tweet first = happy;
     first.user.id = "902";
-    StreamPlan plan;
-    plan.steps = {StreamStep::v2Post(first, {"#pelloran"}), StreamStep::awaitRules(3),
-                  StreamStep::v2Post(both, {"#pelloran", "@jorn_k"}),
-                  StreamStep::v2Post(theirs, {"someone else's"}),
-                  // The same post again (as after a reconnect): read, but charged once.
-                  StreamStep::v2Post(first, {"#pelloran"})};
-    plan.keepAliveEvery = std::chrono::milliseconds(20);
-    fake_.setV2StreamPlans({plan});
-    chooseDestination("tweets");
-    typeQuery("#pelloran");
-    press(page_->runButton());
-    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 1"; }));
-    typeQuery("@jorn_k");
-    press(page_->runButton());
     // The post of both rules stored by each Run's stream, the first post again by the first.
-    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 4"; }));
+    ASSERT_NO_FATAL_FAILURE(
+        runBothRules({StreamStep::v2Post(first, {"#pelloran"}), StreamStep::awaitRules(3),
+                      StreamStep::v2Post(both, {"#pelloran", "@jorn_k"}),
+                      StreamStep::v2Post(theirs, {"someone else's"}),
+                      // The same post again (as after a reconnect): read, but charged once.
+                      StreamStep::v2Post(first, {"#pelloran"})},
+                     4));
     {
         const test::InformationBoxes boxes;
         press(page_->stopButton());
@@ -337,27 +337,20 @@ TEST_P(UsageReadingFails, TheStreamGoesOnAndOneLineSaysWhy) {
               recordOf(plain, "Postive") + recordOf(plain, "Postive"));
 }
 
-fake::FakeUsage usage(fake::FakeUsage::Shape shape, std::chrono::milliseconds delay = {}) {
-    fake::FakeUsage u;
-    u.shape = shape;
-    u.delay = delay;
-    return u;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Readings, UsageReadingFails,
     testing::Values(
-        UsageFailure{"Refused", usage(fake::FakeUsage::Shape::Refused),
+        UsageFailure{"Refused", fake::FakeUsage{.shape = fake::FakeUsage::Shape::Refused},
                      std::chrono::milliseconds(100),
                      usageLeftOut +
                          "HTTP 403 from usage/tweets: Client Forbidden: This request must be made "
                          "using an approved developer account that is enrolled in the requested "
                          "endpoint. (reason: client-not-enrolled)"},
-        UsageFailure{"OfAnUnknownShape", usage(fake::FakeUsage::Shape::Unknown),
+        UsageFailure{"OfAnUnknownShape", fake::FakeUsage{.shape = fake::FakeUsage::Shape::Unknown},
                      std::chrono::milliseconds(100),
                      usageLeftOut + "unexpected answer from usage/tweets: no data object"},
         // Held far longer than the stream's connect timeout; the reading gives up after its own.
-        UsageFailure{"TooSlow", usage(fake::FakeUsage::Shape::Strings, std::chrono::seconds(60)),
+        UsageFailure{"TooSlow", fake::FakeUsage{.delay = std::chrono::seconds(60)},
                      std::chrono::minutes(5), usageLeftOut + "no answer from usage/tweets: "}),
     [](const testing::TestParamInfo<UsageFailure>& row) { return row.param.name; });
 
@@ -439,26 +432,23 @@ TEST_P(UsageLine, ShowsTheRunAndTheProjectWhenNoEventShows) {
                                        "v2 (the service charges each at most once a day)"});
 }
 
-fake::FakeUsage usageOf(fake::FakeUsage::Shape shape, std::uint64_t used, std::uint64_t cap,
-                        int resetDay) {
-    fake::FakeUsage u;
-    u.shape = shape;
-    u.used = used;
-    u.cap = cap;
-    u.resetDay = resetDay;
-    return u;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Shapes, UsageLine,
     testing::Values(
         UsageShape{"FiguresAsStrings",
-                   usageOf(fake::FakeUsage::Shape::Strings, 1'234'567, 2'000'000, 10),
+                   fake::FakeUsage{.shape = fake::FakeUsage::Shape::Strings,
+                                   .used = 1'234'567,
+                                   .cap = 2'000'000,
+                                   .resetDay = 10},
                    "API v2: 1 post read in this run \u00B7 the project has read 1,234,567 of "
                    "2,000,000 posts this cycle \u00B7 1 account read in this run \u00B7 the cap "
                    "resets on the 10th of the month or in 10 days"},
         UsageShape{
-            "FiguresAsNumbers", usageOf(fake::FakeUsage::Shape::Numbers, 43'435, 5'000'000'000, 1),
+            "FiguresAsNumbers",
+            fake::FakeUsage{.shape = fake::FakeUsage::Shape::Numbers,
+                            .used = 43'435,
+                            .cap = 5'000'000'000,
+                            .resetDay = 1},
             "API v2: 1 post read in this run \u00B7 the project has read 43,435 of "
             "5,000,000,000 posts this cycle \u00B7 1 account read in this run \u00B7 the cap "
             "resets on the 1st of the month or in 1 day"}),
@@ -468,7 +458,10 @@ INSTANTIATE_TEST_SUITE_P(
 // where a spending limit is set, once for the process: the next run warns on its line only. Each
 // run goes on.
 TEST_F(RunCheckOverV2, NearTheCapTheLineWarnsAndOneBoxSaysSo) {
-    fake_.setUsage(usageOf(fake::FakeUsage::Shape::Strings, 1'860'000, 2'000'000, 10));
+    fake_.setUsage(fake::FakeUsage{.shape = fake::FakeUsage::Shape::Strings,
+                                   .used = 1'860'000,
+                                   .cap = 2'000'000,
+                                   .resetDay = 10});
     fake_.setV2StreamPlans({onePost(authored(happy, "902")), onePost(authored(sad, "903"))});
     const std::string warning =
         "the project has read 93% of this cycle's 2,000,000 posts; at the cap the service refuses "
