@@ -29,9 +29,9 @@ std::shared_ptr<twitter::ReadTally> StreamRun::join(bool othersRunning,
     tally_ = std::make_shared<twitter::ReadTally>();
     auth_ = credentials;
     options_ = options;
-    if (!options_.context) {
-        options_.context = twitter::ServiceContext::process();
-    }
+    options_.context.reset();
+    options_.events.reset();
+    context_ = options.context ? options.context : twitter::ServiceContext::process();
     ended_ = false;
     asked_ = false;
     heardFirst_ = false;
@@ -63,7 +63,8 @@ void StreamRun::switchedToV2() {
 }
 
 bool StreamRun::overV2() const {
-    return options_.context && options_.context->usesV2(twitter::ServiceContext::Family::Stream);
+    const std::shared_ptr<twitter::ServiceContext> context = context_.lock();
+    return context && context->usesV2(twitter::ServiceContext::Family::Stream);
 }
 
 twitter::ReadCounts StreamRun::counts() const {
@@ -74,8 +75,12 @@ void StreamRun::readUsage() {
     asked_ = true;
     // Restarted with each reading, so that the next is an interval away whatever asked for this.
     interval_->start(static_cast<int>(options_.usageInterval.count()));
-    (void)UsageWatch::get().read(run_, *auth_, options_,
-                                 [this](const UsageWatch::Outcome& o) { heard(o); });
+    twitter::StreamOptions options = options_;
+    options.context = context_.lock();
+    if (options.context) {
+        (void)UsageWatch::get().read(run_, *auth_, options,
+                                     [this](const UsageWatch::Outcome& o) { heard(o); });
+    }
 }
 
 void StreamRun::heard(const UsageWatch::Outcome& outcome) {

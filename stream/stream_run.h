@@ -59,7 +59,10 @@ class StreamRun {
     std::uint64_t run_ = 0;  // runs so far: tells a reading of an earlier run
     std::shared_ptr<twitter::ReadTally> tally_ = std::make_shared<twitter::ReadTally>();
     std::optional<twitter::Auth> auth_;
-    twitter::StreamOptions options_;
+    twitter::StreamOptions options_;  // the run's, but for their context:
+    // Not held: a context outlives its streams by the hands of those who made it (the process's
+    // never ends; a test's ends with the test).
+    std::weak_ptr<twitter::ServiceContext> context_;
     bool ended_ = true;
     bool asked_ = false;        // the run has asked for a reading
     bool heardFirst_ = false;   // the run's first reading has come back
