@@ -142,6 +142,7 @@ TEST_F(UserPage, OverV2WhenV11IsRefusedTheFileIsTheSame) {
     EXPECT_EQ(fileBytes(), overV11);
     EXPECT_THAT(fileBytes(), ::testing::EndsWith("\n\n\nTotal Number of Tweets saved: 3200\n"));
     EXPECT_EQ(today.connectionsFor("/2/users/" + user.id + "/tweets"), 1u);
+    EXPECT_EQ(today.usageRequests(), 0u);  // the export stays at its floor of requests
     // The switch's one line, and what the export read over v2: the walk's posts (3,200 of the
     // account's 3,300, in 32 pages) and the account looked up. Over v1.1 nothing was counted.
     const std::vector<std::string> err = console_.err();
