@@ -24,19 +24,6 @@ struct Writer {
     }
 };
 
-// The closing quote of the JSON string is still on the text; an escaped quote (\") is part of
-// the text, and an odd run of backslashes before the last quote means it is escaped.
-std::string_view withoutTrailingQuote(std::string_view raw) noexcept {
-    if (raw.empty() || raw.back() != '"') {
-        return raw;
-    }
-    std::size_t backslashes = 0;
-    while (backslashes + 1 < raw.size() && raw[raw.size() - 2 - backslashes] == '\\') {
-        ++backslashes;
-    }
-    return backslashes % 2 == 0 ? raw.substr(0, raw.size() - 1) : raw;
-}
-
 void appendUtf8(char32_t cp, Writer& out) noexcept {
     out.at += textio::encodeUtf8(cp, out.at);
 }
@@ -108,7 +95,7 @@ std::size_t normalizedCapacity(std::size_t rawSize) noexcept {
 }
 
 std::size_t normalizeText(std::string_view raw, char* buffer) noexcept {
-    const std::string_view text = withoutTrailingQuote(raw);
+    const std::string_view text = textio::withoutClosingQuote(raw);
     Writer out{buffer};
     std::size_t at = 0;
     while (at < text.size()) {

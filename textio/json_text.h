@@ -2,8 +2,9 @@
 #pragma once
 
 // The content of a JSON string as it was sent (between its quotes, escapes left in), read one
-// character at a time: the one reading of JSON escapes that the analyser, the timeline page scan
-// and the v2 reshaping share. UTF-8 is read by textio/utf8.h.
+// character at a time: the one reading of JSON escapes that the analyser, the timeline page scan,
+// the v2 reshaping and the report's decoding of stored texts share. UTF-8 is read by
+// textio/utf8.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -82,6 +83,20 @@ constexpr JsonChar decodeJsonChar(std::string_view text, std::size_t at) noexcep
     }
     const Utf8Char u = decodeUtf8(text, at);
     return {u.codePoint, u.length};
+}
+
+// A JSON string's content cut from a message with its closing quote still on (as the record file
+// keeps a tweet's text), without that quote: an odd run of backslashes before the last quote
+// escapes it, so it is then part of the content.
+constexpr std::string_view withoutClosingQuote(std::string_view raw) noexcept {
+    if (raw.empty() || raw.back() != '"') {
+        return raw;
+    }
+    std::size_t backslashes = 0;
+    while (backslashes + 1 < raw.size() && raw[raw.size() - 2 - backslashes] == '\\') {
+        ++backslashes;
+    }
+    return backslashes % 2 == 0 ? raw.substr(0, raw.size() - 1) : raw;
 }
 
 // The HTML entities that tweet texts carry, by name, and the character each stands for.

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-#include "app/main/program.h"
 #include "app/seams.h"
 #include "app/state.h"
+#include "program/program.h"
 #include "stream/page2.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_tweets.h"

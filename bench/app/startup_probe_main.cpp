@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/main/program.h"
 #include "expose_watch.h"
+#include "program/program.h"
 #include "tests/support/peak_memory.h"
 #include "textio/console.h"
 

@@ -35,6 +35,7 @@
 #include "stream/message_fields.h"
 #include "stream/record_file.h"
 #include "stream/text_copy.h"
+#include "tests/support/bench_figures.h"
 #include "tests/support/fake_tweets.h"
 #include "textio/background_close.h"
 
@@ -43,17 +44,10 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using pelloran::test::Figures;
+using pelloran::test::figuresOf;
+using pelloran::test::option;
 using Clock = std::chrono::steady_clock;
-
-std::optional<std::string> option(int argc, char** argv, const std::string& name) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind(name + "=", 0) == 0) {
-            return arg.substr(name.size() + 1);
-        }
-    }
-    return std::nullopt;
-}
 
 // The records the handler writes, in turn, until the file holds `bytes`.
 void writeRecordFile(const std::string& path, std::size_t bytes) {
@@ -114,17 +108,6 @@ void run(std::vector<std::string> args, bool toNull = false) {
 
 void runCp(const std::string& from, const std::string& to) {
     run({"cp", from, to});
-}
-
-struct Figures {
-    double median, min, max;
-};
-
-Figures figuresOf(std::vector<double> seconds) {
-    std::sort(seconds.begin(), seconds.end());
-    const std::size_t n = seconds.size();
-    const double median = n % 2 == 1 ? seconds[n / 2] : (seconds[n / 2 - 1] + seconds[n / 2]) / 2;
-    return {median, seconds.front(), seconds.back()};
 }
 
 }  // namespace

@@ -48,13 +48,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/main/main_view.h"
-#include "app/main/main_window.h"
-#include "app/main/program.h"
 #include "app/seams.h"
 #include "app/state.h"
 #include "gui/application.h"
 #include "gui/gui_queue.h"
+#include "program/main_view.h"
+#include "program/main_window.h"
+#include "program/program.h"
 #include "stream/message_fields.h"
 #include "stream/page2.h"
 #include "stream/record_file.h"

@@ -19,9 +19,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/main/main_window.h"
 #include "app/seams.h"
 #include "app/state.h"
+#include "program/main_window.h"
 #include "tests/support/fake_service.h"
 #include "timeline/grab_user_tweets.h"
 #include "twitter/rest_client.h"

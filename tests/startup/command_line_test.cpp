@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // How Qt's options are told from the rest, and which of them the launcher's own box gets.
-// The programs' answers themselves are tested on the real binaries (tests/app, tests/launcher).
+// The programs' answers themselves are tested on the real binaries (tests/program, tests/launcher).
 
 #include "startup/command_line.h"
 

@@ -8,9 +8,9 @@
 #include <QLayout>
 #include <QTest>
 
-#include "app/main/main_window.h"
 #include "app/state.h"
 #include "gui/colours.h"
+#include "program/main_window.h"
 #include "stream/page2.h"
 
 namespace pelloran {

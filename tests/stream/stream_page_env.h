@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/main/main_window.h"
 #include "app/seams.h"
 #include "app/state.h"
 #include "gui/gui_queue.h"
+#include "program/main_window.h"
 #include "stream/page2.h"
 #include "stream/stop.h"
 #include "stream/stream_run.h"

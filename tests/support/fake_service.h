@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/answers/v2_rules.h"
 #include "tests/support/fake_tweets.h"
 #include "tests/support/fake_v2_json.h"
 #include "twitter/auth.h"
@@ -126,11 +127,7 @@ struct RequestFault {
 };
 
 // One rule of the v2 stream, as GET .../rules lists it.
-struct FakeRule {
-    std::string id;
-    std::string value;
-    std::string tag;
-};
+using FakeRule = answers::V2Rule;
 
 // How the fake answers GET /2/usage/tweets (bearer only).
 struct FakeUsage {

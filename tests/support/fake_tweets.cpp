@@ -6,104 +6,20 @@
 namespace fake {
 namespace {
 
-void appendEscape(std::string& out, unsigned code) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4)
-        out += kHex[(code >> shift) & 0xFU];
-}
-
-// Decodes one UTF-8 sequence at text[i]; advances i. Malformed input is a bug in the test.
-unsigned nextCodePoint(std::string_view text, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 1;
-    unsigned code = lead;
-    if (lead >= 0xF0) {
-        length = 4;
-        code = lead & 0x07U;
-    } else if (lead >= 0xE0) {
-        length = 3;
-        code = lead & 0x0FU;
-    } else if (lead >= 0xC0) {
-        length = 2;
-        code = lead & 0x1FU;
-    } else if (lead >= 0x80) {
-        throw std::invalid_argument("fake: text is not UTF-8");
-    }
-    if (i + length > text.size())
-        throw std::invalid_argument("fake: text is not UTF-8");
-    for (std::size_t k = 1; k < length; ++k)
-        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3FU);
-    i += length;
-    return code;
-}
-
-std::string escapedBody(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size() + 8);
-    for (std::size_t i = 0; i < utf8.size();) {
-        const char c = utf8[i];
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                ++i;
-                continue;
-            case '\\':
-                out += "\\\\";
-                ++i;
-                continue;
-            case '/':
-                out += "\\/";
-                ++i;
-                continue;
-            case '\n':
-                out += "\\n";
-                ++i;
-                continue;
-            case '\r':
-                out += "\\r";
-                ++i;
-                continue;
-            case '\t':
-                out += "\\t";
-                ++i;
-                continue;
-            case '<':
-                out += "\\u003c";
-                ++i;
-                continue;
-            case '>':
-                out += "\\u003e";
-                ++i;
-                continue;
-            default:
-                break;
-        }
-        const unsigned code = nextCodePoint(utf8, i);
-        if (code < 0x20) {
-            appendEscape(out, code);
-        } else if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x10000) {
-            appendEscape(out, code);
-        } else {
-            const unsigned v = code - 0x10000;
-            appendEscape(out, 0xD800 + (v >> 10));
-            appendEscape(out, 0xDC00 + (v & 0x3FF));
-        }
-    }
-    return out;
-}
-
 std::string boolText(bool b) {
     return b ? "true" : "false";
 }
 
+// The literal for `text` with `rawSuffix` inside its quotes.
+std::string literalWithSuffix(std::string_view text, std::string_view rawSuffix) {
+    std::string literal = jsonString(text);
+    literal.insert(literal.size() - 1, rawSuffix);
+    return literal;
+}
+
 // The description's string literal, with the raw suffix inside its quotes.
 std::string descriptionJson(const FakeUser& u) {
-    std::string literal = jsonString(u.description);
-    literal.insert(literal.size() - 1, u.rawDescriptionSuffix);
-    return literal;
+    return literalWithSuffix(u.description, u.rawDescriptionSuffix);
 }
 
 // The user object embedded in statuses.
@@ -134,14 +50,10 @@ std::string embeddedUser(const FakeUser& u) {
 
 }  // namespace
 
-std::string jsonString(std::string_view utf8) {
-    return '"' + escapedBody(utf8) + '"';
-}
-
 std::string tweetJson(const Tweet& t) {
     return "{\"created_at\":" + jsonString(t.createdAt) + ",\"id\":" + t.id + ",\"id_str\":\"" +
-           t.id + "\",\"text\":\"" + escapedBody(t.text) + t.rawTextSuffix +
-           "\",\"source\":\"\\u003ca href=\\\"http:\\/\\/twitter.com\\/download\\/android\\\" "
+           t.id + "\",\"text\":" + literalWithSuffix(t.text, t.rawTextSuffix) +
+           ",\"source\":\"\\u003ca href=\\\"http:\\/\\/twitter.com\\/download\\/android\\\" "
            "rel=\\\"nofollow\\\"\\u003eTwitter for Android\\u003c\\/a\\u003e\","
            "\"truncated\":false,\"in_reply_to_status_id\":null,"
            "\"in_reply_to_status_id_str\":null,\"in_reply_to_user_id\":null,"

@@ -2,13 +2,15 @@
 #pragma once
 
 // Service-shaped JSON for the fake: compact, members in the service's order, non-ASCII written as
-// \uXXXX escapes and '/' as "\/", as the service writes them.
+// \uXXXX escapes and '/' as "\/", as the service writes them (demo/answers/json_literal.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "demo/answers/json_literal.h"
 
 namespace fake {
 
@@ -36,7 +38,7 @@ struct Tweet {
 };
 
 // The JSON string literal (with its quotes) for UTF-8 text, escaped as the service does.
-std::string jsonString(std::string_view utf8);
+using answers::jsonString;
 
 // One status object, compact, in the service's member order.
 std::string tweetJson(const Tweet& tweet);

@@ -18,8 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/text_lines.h"
+
 namespace textio {
 namespace {
+
+using pelloran::test::linesOf;
 
 // Sends standard output or error to another descriptor for its life, and back again.
 class Redirect {
@@ -73,15 +77,6 @@ class Captured {
     std::FILE* file_;
     Redirect redirect_;
 };
-
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // Every line the tap sees, in its order.
 class Tapped {

@@ -6,9 +6,9 @@
 #include <QTest>
 #include <vector>
 
-#include "app/main/main_view.h"
-#include "app/main/main_window.h"
 #include "app/state.h"
+#include "program/main_view.h"
+#include "program/main_window.h"
 #include "tests/support/save_dialog_stub.h"
 #include "timeline/page3.h"
 

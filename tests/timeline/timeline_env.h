@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/main/main_window.h"
 #include "app/seams.h"
+#include "program/main_window.h"
 #include "tests/support/console_recorder.h"
 #include "tests/support/fake_service.h"
 #include "tests/support/message_box_catcher.h"

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/main/main_view.h"
 #include "app/state.h"
 #include "gui/progress_bar.h"
+#include "program/main_view.h"
 #include "tests/support/save_dialog_stub.h"
 #include "tests/timeline/timeline_env.h"
 #include "timeline/page3.h"

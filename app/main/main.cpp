@@ -1,6 +1,0 @@
-// SPDX-License-Identifier: Apache-2.0
-#include "app/main/program.h"
-
-int main(int argc, char** argv) {
-    return pelloran::startPelloran(argc, argv);
-}
