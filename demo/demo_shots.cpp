@@ -85,7 +85,12 @@ class Shots {
         stream.myDestination()->insert(QStringLiteral("#pelloran"));
         stream.runButton()->click();
         const QString stored = QStringLiteral("Tweets saved: ") + QString::number(kStreamPosts);
-        if (!serveUntil([&] { return stream.labelCounter()->text() == stored; }) ||
+        // And the status line has the project's usage of this cycle, which the page reads from
+        // the sample service beside the stream.
+        if (!serveUntil([&] {
+                return stream.labelCounter()->text() == stored &&
+                       stream.statusLine()->text().contains(QStringLiteral("the project has read"));
+            }) ||
             !save(*window_, folder, "tweet-stream.png")) {
             return 1;
         }

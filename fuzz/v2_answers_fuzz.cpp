@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-// The API v2 REST answers the export reads: the user lookup, a page of a user's posts, and the
-// problems either may carry. Wherever a strict JSON parser accepts the body, what is read must be
-// what the JSON says; whatever the bytes, problems read as UTF-8 text; and a body cut short is
-// never taken for a user or a page, which would end an export early as if it were complete.
+// The API v2 REST answers the program reads: the user lookup, a page of a user's posts, the
+// project's usage, and the problems any may carry. Wherever a strict JSON parser accepts the
+// body, what is read must be what the JSON says; whatever the bytes, problems read as UTF-8 text;
+// and a body cut short is never taken for a user, a page or a usage, which would end an export
+// early as if it were complete or show figures the service did not send.
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "reference_utf8.h"
 #include "twitter/api_error.h"
 #include "twitter/problem.h"
+#include "twitter/project_usage.h"
 #include "twitter/rest_client.h"
 #include "twitter/v2_answers.h"
 
@@ -220,7 +223,56 @@ void checkPage(std::string_view body, const json& strict) {
                   "the next token is meta.next_token");
 }
 
-// The body cut before its last character: never a user or a page.
+// A count as the service writes one: a non-negative integer, or a string of decimal digits that
+// fits 64 bits.
+std::optional<std::uint64_t> referenceCount(const json& data, const char* key) {
+    if (!data.contains(key))
+        return std::nullopt;
+    const json& v = data[key];
+    if (v.is_number_unsigned())
+        return v.get<std::uint64_t>();
+    if (v.is_number_integer())
+        return v.get<std::int64_t>() >= 0
+                   ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(v.get<std::int64_t>()))
+                   : std::nullopt;
+    if (!v.is_string())
+        return std::nullopt;
+    std::string text = v.get<std::string>();
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    // Leading zeros add nothing; past twenty digits, or twenty above 2^64 - 1, it does not fit.
+    text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+    const std::string most = std::to_string(std::numeric_limits<std::uint64_t>::max());
+    if (text.size() > most.size() || (text.size() == most.size() && text > most))
+        return std::nullopt;
+    return std::stoull(text);
+}
+
+void checkUsage(std::string_view body, const json& strict) {
+    const auto read =
+        readingOf<twitter::ProjectUsage>(twitter::readProjectUsage, body, twitter::kUsageEndpoint);
+    if (strict.is_discarded() || !fuzz::namesPlainAndUnique(body))
+        return;
+    const bool hasData =
+        strict.is_object() && strict.contains("data") && strict["data"].is_object();
+    const json data = hasData ? strict["data"] : json::object();
+    const std::optional<std::uint64_t> used = referenceCount(data, "project_usage");
+    const std::optional<std::uint64_t> cap = referenceCount(data, "project_cap");
+    if (!used && !cap) {
+        fuzz::require(read.malformed, "a usage without either figure as a count is malformed");
+        return;
+    }
+    fuzz::require(read.value.has_value(), "a usage with a figure is read");
+    fuzz::require(read.value->used == used && read.value->cap == cap,
+                  "project_usage and project_cap are the JSON's counts");
+    const std::optional<std::uint64_t> day = referenceCount(data, "cap_reset_day");
+    const std::optional<int> resetDay =
+        day && *day <= 31 ? std::optional<int>(static_cast<int>(*day)) : std::nullopt;
+    fuzz::require(read.value->resetDay == resetDay,
+                  "cap_reset_day is the JSON's count of 0 to 31, or left out");
+}
+
+// The body cut before its last character: never a user, a page or a usage.
 void checkCuts(std::string_view body) {
     const std::size_t last = body.find_last_not_of(" \t\r\n");
     if (last == std::string_view::npos || last == 0)
@@ -237,6 +289,9 @@ void checkCuts(std::string_view body) {
         const auto page = readingOf<twitter::V2PostsPage>(twitter::readV2PostsPage, cutShort,
                                                           twitter::kUserTweets);
         fuzz::require(!page.value, "a page cut short is no page");
+        const auto usage = readingOf<twitter::ProjectUsage>(twitter::readProjectUsage, cutShort,
+                                                            twitter::kUsageEndpoint);
+        fuzz::require(!usage.value, "a usage answer cut short gives no figures");
     }
 }
 
@@ -248,6 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkProblems(body, strict);
     checkUser(body, strict);
     checkPage(body, strict);
+    checkUsage(body, strict);
     if (!strict.is_discarded() && strict.is_object())
         checkCuts(body);
     return 0;

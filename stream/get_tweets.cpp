@@ -10,6 +10,7 @@
 #include "app/state.h"
 #include "gui/information.h"
 #include "stream/my_listener.h"
+#include "stream/stream_run.h"
 #include "stream/stream_status.h"
 #include "twitter/service_context.h"
 #include "twitter/stream.h"
@@ -84,6 +85,8 @@ void getTweets(const QString& query, const QStringList& names) {
     // Streams that have ended hold nothing Stop needs; letting them go keeps a long session of
     // Run and Stop from piling them up.
     std::erase_if(opened_streams, [](const auto& s) { return !s->running(); });
+    options.reads = StreamRun::get().join(!opened_streams.empty(), *auth, options);
+    StreamStatus::get().runStarted();
     auto stream = std::make_shared<twitter::Stream>(*auth, std::make_shared<MyListener>(),
                                                     std::move(options));
     // Kept before filtering starts: Stop must reach this stream as soon as it can deliver.

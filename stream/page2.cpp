@@ -118,13 +118,16 @@ Page2::Page2(QWidget* parent)
     row4->addWidget(stopButton_, 0, Qt::AlignVCenter);
     row4->addStretch(1);
 
-    // Row 5: the streams' status line under Run and Stop, wrapping (inside a word where one is
-    // wider) across the row's width, which the window sets.
+    // Row 5: the streams' status line under Run and Stop, the row's whole width and height,
+    // wrapping (inside a word where one is wider) in it and elided where it does not fit: no text
+    // moves the page. The row needs one line of it (its share of the spare height alone is less
+    // in a window of the usual size) and takes its share on top.
     statusLine_ = new gui::WrappedText(rows_[4]);
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     statusLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* row5 = new QHBoxLayout(rows_[4]);
     row5->setContentsMargins(0, 0, 0, 0);
+    row5->addStrut(statusLine_->fontMetrics().lineSpacing());
     row5->addWidget(statusLine_, 1);
     StreamStatus::get().bind(statusLine_);
 

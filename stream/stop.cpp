@@ -9,6 +9,7 @@
 #include "gui/information.h"
 #include "stream/get_tweets.h"
 #include "stream/record_file.h"
+#include "stream/stream_run.h"
 #include "stream/stream_status.h"
 #include "stream/text_copy.h"
 #include "textio/console.h"
@@ -28,6 +29,7 @@ void stop() {
     }
     // A second Run opens a second stream without ending the first; Stop ends them all.
     endStreams();
+    StreamRun::get().end();
     StreamStatus::get().clear();  // no wait is counting for a stream that has ended
     processing_bar.set(0);
     gui::showInformation(kStreamTitle,

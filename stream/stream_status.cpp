@@ -7,6 +7,8 @@
 
 #include "gui/gui_queue.h"
 #include "stream/stream_failures.h"
+#include "stream/stream_run.h"
+#include "stream/usage_words.h"
 #include "textio/console.h"
 
 namespace pelloran {
@@ -136,26 +138,64 @@ void StreamStatus::bind(QLabel* label) {
     if (timer_) {
         timer_->stop();
     }
+    if (reading_) {
+        reading_->stop();
+    }
     label_ = label;
     shown_ = false;
     label->clear();
     timer_ = new QTimer(label);
     timer_->setInterval(1000);
     QObject::connect(timer_, &QTimer::timeout, label, [this] { tick(); });
+    reading_ = new QTimer(label);
+    reading_->setInterval(1000);
+    QObject::connect(reading_, &QTimer::timeout, label, [this] { showReading(); });
+}
+
+void StreamStatus::display(const QString& text) {
+    if (label_ && label_->text() != text) {
+        label_->setText(text);
+        // All of it, where the line has to cut it short.
+        label_->setToolTip(text);
+    }
 }
 
 void StreamStatus::set(const QString& value) {
     shown_ = !value.isEmpty();
-    if (label_) {
-        label_->setText(value);
+    if (shown_) {
+        display(value);
+    } else {
+        showReading();
     }
 }
 
-void StreamStatus::clear() {
+void StreamStatus::showReading() {
+    if (shown_) {
+        return;
+    }
+    const StreamRun& run = StreamRun::get();
+    display(run.overV2() ? readingLine(run.counts(), run.projectUsage()) : QString());
+}
+
+void StreamStatus::runStarted() {
+    if (reading_) {
+        reading_->start();
+    }
+    showReading();
+}
+
+void StreamStatus::clearEvent() {
     if (timer_) {
         timer_->stop();
     }
     set({});
+}
+
+void StreamStatus::clear() {
+    if (reading_) {
+        reading_->stop();
+    }
+    clearEvent();
 }
 
 void StreamStatus::showWait() {
@@ -201,6 +241,7 @@ void StreamStatus::show(const twitter::StreamEvent& event) {
         }
     } else if (std::holds_alternative<twitter::StreamSwitchedToV2>(event)) {
         set(QStringLiteral("the service refused API v1.1: switching to API v2"));
+        StreamRun::get().switchedToV2();
     } else if (const auto* g = std::get_if<twitter::StreamGaveUp>(&event)) {
         set(QStringLiteral("gave up: ") +
             (g->status != 0 ? httpWords(g->status, g->statusText) : text(g->what)));

@@ -21,14 +21,18 @@ QString savedText(std::uint64_t count) {
     return QStringLiteral("Tweets saved: ") + QString::number(count);
 }
 
-}  // namespace
+// What the export read over API v2, on standard error, once it has ended, however it ended.
+void reportReads(const twitter::RestClient& client) {
+    const twitter::ReadCounts read = client.v2Reads();
+    if (read.posts + read.users > 0) {
+        textio::consoleErrorLine("Get User Tweets: the export read " + twitter::readWords(read) +
+                                 " over API v2 (the service charges each at most once a day)");
+    }
+}
 
-void GrabUserTweets(const QString& name) {
+// The export up to the total line; `client` is its request client.
+void exportTimeline(twitter::RestClient& client, const QString& name) {
     std::uint64_t count = 0;
-
-    if (!auth)
-        throw std::logic_error("the timeline export needs the credentials read at start-up");
-    twitter::RestClient client(*auth, seams().rest);
 
     // The name goes to the service as typed, an empty one too; over v1.1 a leading @ stays, over
     // v2 the client drops it, since a v2 username never holds one.
@@ -66,6 +70,22 @@ void GrabUserTweets(const QString& name) {
     }
 
     file.writeTotal(count);
+}
+
+}  // namespace
+
+void GrabUserTweets(const QString& name) {
+    if (!auth)
+        throw std::logic_error("the timeline export needs the credentials read at start-up");
+    twitter::RestClient client(*auth, seams().rest);
+    try {
+        exportTimeline(client, name);
+    } catch (...) {
+        // Before its failure report: what a failed export had read is charged all the same.
+        reportReads(client);
+        throw;
+    }
+    reportReads(client);
     gui::showInformation(QStringLiteral("Target User "), QStringLiteral("All posts saved"));
     processing_bar.reset();
 }

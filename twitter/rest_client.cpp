@@ -58,6 +58,7 @@ struct RestClient::Impl {
     HttpSession session;
     std::string v2Name;  // the name last looked up over v2, and its user's id
     std::string v2Id;
+    ReadCounts v2Reads;
 
     Impl(const Auth& auth, RestOptions o)
         : options(std::move(o))
@@ -135,6 +136,7 @@ struct RestClient::Impl {
             }
             return std::move(*found);
         });
+        ++v2Reads.users;
         v2Name = std::string(screenName);
         v2Id = user.id;
         return User{user.username, user.followersCount};
@@ -248,6 +250,8 @@ struct TimelineCursor::State {
                 throw problemError(kUserTweets, answer.status, answer.body, answer.rateLimitReset);
             return std::move(*read);
         });
+        // Read, and so charged, even past the cap.
+        client->v2Reads.posts += page.posts.size();
         if (!page.lowestId.empty())
             moveBelow(page.lowestId, kUserTweets);
         const bool none = page.posts.empty();
@@ -303,6 +307,10 @@ TimelineCursor RestClient::userTimeline(std::string_view screenName) {
     state->client = impl_.get();
     state->screenName = std::string(screenName);
     return TimelineCursor(std::move(state));
+}
+
+ReadCounts RestClient::v2Reads() const {
+    return impl_->v2Reads;
 }
 
 std::string statusText(std::string_view rawStatus) {

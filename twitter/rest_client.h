@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "twitter/auth.h"
+#include "twitter/read_tally.h"
 #include "twitter/transfer.h"
 
 namespace twitter {
@@ -76,6 +77,10 @@ class RestClient {
 
     // The timeline of screen_name, walked lazily; the cursor must not outlive the client.
     TimelineCursor userTimeline(std::string_view screenName);
+
+    // What this client has read over API v2, as the service charges it: the accounts its lookups
+    // found and the posts of its walks' pages. Nothing over v1.1.
+    ReadCounts v2Reads() const;
 
     struct Impl;  // also what a TimelineCursor walks with
 

@@ -95,10 +95,11 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
         options_ = options;
         options_.context.reset();  // this is the context's: holding it would keep it for ever
         options_.events.reset();   // one stream's; the connection tells every subscriber
+        options_.reads.reset();    // one stream's, kept with its subscription
         // Known before the rule is added, so that a post matching it which arrives before the
         // service's answer already finds its subscriber by the tag.
         tag = context_.ruleTag() + ":" + std::to_string(++tags_);
-        subscriptions_.push_back({{}, tag, value, subscriber});
+        subscriptions_.push_back({{}, tag, value, subscriber, options.reads});
         subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
     }
     const auto forget = [&] {
@@ -230,6 +231,7 @@ void SharedStream::dispatch(std::string_view raw) {
     targets.clear();
     {
         std::lock_guard lock(mutex_);
+        count(m);
         for (const Subscription& s : subscriptions_) {
             // A post that names no rules at all goes to every subscriber.
             const bool matched = !m.listsRules ||
@@ -244,6 +246,17 @@ void SharedStream::dispatch(std::string_view raw) {
     for (const auto& target : targets)
         target->deliver(m.v11Message);
     targets.clear();
+}
+
+void SharedStream::count(const V2StreamMessage& post) {
+    counted_.clear();
+    for (const Subscription& s : subscriptions_) {
+        if (s.reads &&
+            std::find(counted_.begin(), counted_.end(), s.reads.get()) == counted_.end()) {
+            s.reads->post(post.id, post.authorId);
+            counted_.push_back(s.reads.get());
+        }
+    }
 }
 
 void SharedStream::tell(const StreamEvent& event) {

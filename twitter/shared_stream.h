@@ -38,6 +38,7 @@
 namespace twitter {
 
 class ServiceContext;
+struct V2StreamMessage;
 
 // One Stream's end of the shared connection. The calls come on the connection's thread, but for
 // the StreamConnected that subscribe tells a subscriber joining a connection already open.
@@ -85,6 +86,7 @@ class SharedStream {
         std::string tag;     // the rule's own, as this subscription asked for it
         std::string value;   // the rule, to add it again if another client deletes it
         std::shared_ptr<SharedStreamSubscriber> subscriber;
+        std::shared_ptr<ReadTally> reads;  // the subscriber's stream's (StreamOptions::reads)
     };
     struct RuleUse {
         int users = 0;
@@ -107,6 +109,8 @@ class SharedStream {
     std::optional<Verdict> restoreRules(const ConnectionOutcome& outcome, bool& restored);
     bool shouldEnd() const;
     void dispatch(std::string_view raw);
+    // Counts a post once in each tally of the streams on the connection (mutex_ held).
+    void count(const V2StreamMessage& post);
     // An event of the connection: its lines, and every subscriber hears it.
     void tell(const StreamEvent& event);
     void giveUp(const StreamGaveUp& why);
@@ -144,9 +148,10 @@ class SharedStream {
     std::mutex threadMutex_;  // starts and joins of thread_
     std::thread thread_;
     CurlMulti multi_;  // the connection's; curl_multi_wakeup ends its waits
-    // The connection thread's: the subscribers of the post at hand, kept to spare an allocation
-    // per post.
+    // The connection thread's: the subscribers of the post at hand, and the tallies it went to,
+    // kept to spare an allocation per post.
     std::vector<std::shared_ptr<SharedStreamSubscriber>> targets_;
+    std::vector<const ReadTally*> counted_;
 };
 
 }  // namespace twitter

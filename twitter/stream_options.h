@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "twitter/read_tally.h"
 #include "twitter/stream_events.h"
 #include "twitter/transfer.h"
 
@@ -49,6 +50,16 @@ struct StreamOptions : ServiceOptions {
     // Called on the stream's thread before each connection is made. Tests block in it to play a
     // name lookup that never answers.
     std::function<void()> beforeConnect;
+    // Over v2, counts every post the app's connection reads while this stream is on it, and the
+    // author it carries, whichever rule it matched, a rule of no stream's included: the service
+    // charges them all. Streams that share one tally count a post once. Empty: not counted.
+    // Nothing is counted over v1.1.
+    std::shared_ptr<ReadTally> reads;
+    // Over v2 the stream page reads the project's usage (GET /2/usage/tweets, project_usage.h) at
+    // Run and then at most every usageInterval while a stream runs: 5 minutes stays well inside
+    // the endpoint's 50 requests per 15 minutes. A reading gives up after usageTimeout.
+    std::chrono::milliseconds usageInterval = std::chrono::minutes(5);
+    std::chrono::milliseconds usageTimeout = std::chrono::seconds(30);
 };
 
 }  // namespace twitter

@@ -154,6 +154,9 @@ V2StreamMessage readV2StreamMessage(std::string_view raw) {
     }
     appendV11Message(m.v11Message, post);
     m.kind = V2StreamMessage::Kind::Post;
+    m.id = f.id;
+    if (post.hasAuthor)
+        m.authorId = f.authorId;
     return m;
 }
 

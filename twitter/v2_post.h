@@ -20,6 +20,8 @@ struct V2StreamMessage {
     };
     Kind kind = Kind::Other;
     std::string v11Message;
+    std::string_view id;                          // the post's, within the raw message
+    std::string_view authorId;                    // the author's, when the message carried its user
     std::vector<std::string_view> matchingRules;  // within the raw message: valid while it is
     std::vector<std::string_view> matchingTags;   // their tags, likewise
     bool listsRules = false;                      // the message had a matching_rules member

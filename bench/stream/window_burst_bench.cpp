@@ -4,7 +4,9 @@
 // the stream page's stream as fast as the client reads, and the real main window, the real Run
 // button, the real listener and analyser store and show every message.
 //
-//   stream_window_burst [--messages=N] [--display-wait=S]
+//   stream_window_burst [--messages=N] [--display-wait=S] [--v2]
+//       With --v2 the fake refuses v1.1 as today's service does, and the burst comes over API v2,
+//       each post with an id and an author of its own, which the run counts.
 //       Reports, on standard error, one line of key=value figures:
 //       floor_per_s      bare open-append-close of the same record bytes, N times, before Run
 //       stored_per_s     messages stored per second, from Run until the N-th is counted
@@ -71,6 +73,7 @@ struct Args {
     std::size_t messages = 1'000'000;
     std::size_t closeAt = 0;  // 0: the burst figures; otherwise close after this many
     double displayWait = 60;
+    bool v2 = false;
 };
 
 Args parse(int argc, char** argv) {
@@ -92,6 +95,8 @@ Args parse(int argc, char** argv) {
             a.closeAt = std::stoul(*c);
         } else if (arg == "--close") {
             a.closeAt = 200'000;
+        } else if (arg == "--v2") {
+            a.v2 = true;
         } else {
             throw std::runtime_error("unknown argument " + arg);
         }
@@ -111,10 +116,11 @@ void writeText(int fd, const std::string& text) {
 }
 
 // The loopback fake in a child process, started before this process has any thread. It floods
-// every stream connection with `messages` tweets (four kinds in turn) and then holds it open.
+// every stream connection with `messages` tweets (four kinds in turn) and then holds it open;
+// over v2 (refusing v1.1) each post has an id and an author of its own.
 class FakeProcess {
   public:
-    explicit FakeProcess(std::size_t messages) {
+    FakeProcess(std::size_t messages, bool v2) {
         int ready[2];
         int hold[2];
         if (::pipe(ready) != 0 || ::pipe(hold) != 0) {
@@ -127,14 +133,29 @@ class FakeProcess {
             {
                 fake::FakeService::Options options;
                 options.https = true;
+                if (v2) {
+                    options.v11 = fake::FakeService::Options::V11::Refuse;
+                }
                 fake::FakeService service(options);
                 fake::StreamPlan flood;
                 for (std::size_t kind = 0; kind < 4; ++kind) {
-                    flood.steps.push_back(
-                        fake::StreamStep::flood(fake::tweetJson(fake::sampleTweet(kind)),
-                                                messages / 4 + (kind < messages % 4)));
+                    const std::size_t count = messages / 4 + (kind < messages % 4);
+                    fake::Tweet post = fake::sampleTweet(kind);
+                    if (v2) {
+                        // Each kind's ids far from the others'.
+                        post.id = std::to_string(1340407582946050049ULL + kind * 1'000'000'000ULL);
+                        post.user.id = std::to_string(1'000'000'000ULL + kind * 100'000'000ULL);
+                        flood.steps.push_back(fake::StreamStep::v2Flood(post, count, true));
+                    } else {
+                        flood.steps.push_back(
+                            fake::StreamStep::flood(fake::tweetJson(post), count));
+                    }
                 }
-                service.setStreamPlans({}, flood);
+                if (v2) {
+                    service.setV2StreamPlans({}, flood);
+                } else {
+                    service.setStreamPlans({}, flood);
+                }
                 writeText(ready[1], service.baseUrl() + "\n" + service.caFile() + "\n");
                 ::close(ready[1]);
                 char c = 0;
@@ -164,6 +185,7 @@ class FakeProcess {
     twitter::StreamOptions streamOptions() const {
         twitter::StreamOptions o;
         o.baseUrl = baseUrl_;
+        o.v2BaseUrl = baseUrl_;
         o.caFile = caFile_;
         return o;
     }
@@ -474,8 +496,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     // Before any thread exists in this process.
-    const FakeProcess fake(args.closeAt > 0 ? std::max(args.messages, args.closeAt * 2)
-                                            : args.messages);
+    const FakeProcess fake(
+        args.closeAt > 0 ? std::max(args.messages, args.closeAt * 2) : args.messages, args.v2);
     int qtArgc = 1;
     return args.closeAt > 0 ? closeMidBurst(qtArgc, argv, args, fake)
                             : burst(qtArgc, argv, args, fake);

@@ -87,6 +87,26 @@ TEST_F(StreamJob, RunStoresTweetsAndStopMakesTheTextCopy) {
     EXPECT_EQ(page_->tweetDisplay()->text(), R"(caf\u00e9 opens at 9")");
 }
 
+// Over v1.1 nothing is counted or asked: no reading of the project's usage, no line of it when the
+// stored post clears the event, and nothing on standard error at Stop.
+TEST_F(StreamJob, OverV11NoUsageIsReadOrShown) {
+    fake_.setStreamPlans({holding({StreamStep::message(fake::tweetJson(happy))})});
+    chooseDestination("tweets");
+    typeQuery("#pelloran");
+    press(page_->runButton());
+    ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 1"; }));
+    EXPECT_EQ(page_->statusLine()->text(), "");
+    {
+        const test::InformationBoxes boxes;
+        press(page_->stopButton());
+        EXPECT_EQ(boxes.seen().size(), 2u);
+    }
+    EXPECT_EQ(page_->statusLine()->text(), "");
+    EXPECT_EQ(fake_.usageRequests(), 0u);
+    EXPECT_EQ(fake_.tokenRequests(), 0u);
+    EXPECT_TRUE(console_.err().empty());
+}
+
 TEST_F(StreamJob, SecondRunFeedsTheSameFileAndStopEndsBothStreams) {
     fake_.setStreamPlans({holding({StreamStep::message(fake::tweetJson(happy))}),
                           holding({StreamStep::message(fake::tweetJson(sad))})});

@@ -22,6 +22,8 @@
 #include "program/main_window.h"
 #include "stream/page2.h"
 #include "stream/stop.h"
+#include "stream/stream_run.h"
+#include "stream/usage_watch.h"
 #include "tests/stream/files.h"
 #include "tests/stream/gui_wait.h"
 #include "tests/stream/stream_state.h"
@@ -70,6 +72,9 @@ class StreamPageEnv : public testing::Test {
         endStreams();
         for (const auto& s : opened_streams)
             serveUntil([&] { return !s->running(); });
+        // No reading of the project's usage outlives the case.
+        StreamRun::get().end();
+        serveUntil([] { return !UsageWatch::get().busy(); });
         opened_streams.clear();
         twitter_stream.reset();
         gui::drainGuiQueue();

@@ -8,11 +8,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "gui/wrapped_text.h"
 #include "stream/stream_status.h"
 #include "tests/stream/stream_page_env.h"
 #include "tests/support/fake_v2_json.h"
@@ -283,6 +285,107 @@ TEST_F(StatusLineCountDown, ALongReportWrapsInsideTheWindow) {
     EXPECT_TRUE(window_.rect().contains(line)) << line.x() << "," << line.width();
     EXPECT_TRUE(page_->statusLine()->wordWrap());
 }
+
+// Where every widget of the page stands on the page ("x,y wxh"), once its layouts have settled.
+std::map<const QWidget*, std::string> geometries(QWidget* page) {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    std::map<const QWidget*, std::string> out;
+    for (const QWidget* w : page->findChildren<QWidget*>()) {
+        const QPoint at = w->mapTo(page, QPoint(0, 0));
+        out[w] = std::to_string(at.x()) + "," + std::to_string(at.y()) + " " +
+                 std::to_string(w->width()) + "x" + std::to_string(w->height());
+    }
+    return out;
+}
+
+struct LayoutRow {
+    std::string name;
+    bool v2 = false;
+    int holdConnectAt = 0;
+    int holdSleepFrom = 0;
+    std::function<void(fake::FakeService&)> serve;  // what the fake does
+    std::function<bool(const std::string&)> shows;  // the status line in that state
+    bool cut = false;                               // too long for the row: shown cut short
+};
+
+void PrintTo(const LayoutRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class StatusLineKeepsThePage : public StatusLine, public testing::WithParamInterface<LayoutRow> {
+  protected:
+    StatusLineKeepsThePage()
+        : StatusLine(GetParam().v2, GetParam().holdConnectAt, GetParam().holdSleepFrom) {}
+};
+
+// Whatever the line says, every widget of the page stays where it stood before Run, at its size;
+// the line fills its row, and a text too long for it is cut short at its end (all of it in the
+// tooltip).
+TEST_P(StatusLineKeepsThePage, NoWidgetMovesOrResizes) {
+    const LayoutRow& row = GetParam();
+    row.serve(fake_);
+    const std::map<const QWidget*, std::string> before = geometries(page_);
+    QLabel* line = page_->statusLine();
+    EXPECT_EQ(line->height(), page_->rows()[4]->height());
+    EXPECT_GE(line->height(), line->fontMetrics().lineSpacing());
+
+    run();
+    ASSERT_TRUE(serveUntil([&] { return row.shows(shown()); })) << shown();
+    const std::map<const QWidget*, std::string> after = geometries(page_);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [widget, was] : before) {
+        EXPECT_EQ(after.at(widget), was)
+            << widget->metaObject()->className() << " " << widget->objectName().toStdString();
+    }
+    EXPECT_EQ(line->height(), page_->rows()[4]->height());
+    EXPECT_EQ(line->toolTip(), line->text());
+
+    QTextOption option(line->alignment());
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QString fitted =
+        gui::fittedText(line->text(), line->font(), option, QSizeF(line->contentsRect().size()));
+    if (row.cut) {
+        EXPECT_TRUE(fitted.endsWith(QChar(0x2026))) << fitted.toStdString();
+        EXPECT_LT(fitted.size(), line->text().size());
+    } else {
+        EXPECT_EQ(fitted, line->text());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StatusLineKeepsThePage,
+    testing::Values(
+        LayoutRow{"WhileAWaitShows", false, 0, 1,
+                  [](fake::FakeService& f) { f.setStreamPlans({StreamPlan::refuse(503)}); },
+                  [](const std::string& s) {
+                      return s == "HTTP 503 Service Unavailable: next try in 5 s";
+                  }},
+        // Every first Run on today's service says this.
+        LayoutRow{"WhileTheSwitchToV2Shows", true, 2, 0, [](fake::FakeService&) {},
+                  [](const std::string& s) { return s == switching; }},
+        // The refusal of an access level without the stream, in the service's words: longer
+        // than the row holds.
+        LayoutRow{"AfterAGiveUpInTheServicesWords", true, 0, 0,
+                  [](fake::FakeService& f) {
+                      f.refuseRules(fake::FakeService::RuleRefusal::ClientForbidden);
+                  },
+                  [](const std::string& s) { return s.starts_with("gave up: ") && s.size() > 200; },
+                  true},
+        // A stored post cleared the connection's event; the reading is longer than the row.
+        LayoutRow{"WhileTheUsageLineShows", true, 0, 0,
+                  [](fake::FakeService& f) {
+                      f.setV2StreamPlans(
+                          {lively({StreamStep::awaitRules(1), StreamStep::v2Post(stored)})});
+                  },
+                  [](const std::string& s) {
+                      return s.starts_with(
+                          "API v2: 1 post read in this run \u00B7 the project has "
+                          "read 2,007 of 2,000,000 posts this cycle");
+                  },
+                  true}),
+    [](const testing::TestParamInfo<LayoutRow>& row) { return row.param.name; });
 
 }  // namespace
 }  // namespace pelloran

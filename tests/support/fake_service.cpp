@@ -18,6 +18,7 @@
 
 #include "demo/answers/request_auth.h"
 #include "demo/answers/v11_refusals.h"
+#include "demo/answers/v2_json.h"
 #include "demo/answers/v2_paging.h"
 #include "demo/answers/v2_rules.h"
 #include "tests/support/self_signed_cert.h"
@@ -33,6 +34,9 @@ const char* const kTimelinePath = "/1.1/statuses/user_timeline.json";
 const char* const kTokenPath = "/oauth2/token";
 const char* const kV2StreamPath = "/2/tweets/search/stream";
 const char* const kV2RulesPath = "/2/tweets/search/stream/rules";
+const char* const kUsagePath = "/2/usage/tweets";
+// The project id of the Usage API's own example.
+const char* const kUsageProject = "1281043626347900822499";
 const char* const kFirstRuleId = "1273026480692322304";
 
 const char* const kSent = "2024-01-15T10:30:00.000Z";
@@ -214,9 +218,10 @@ StreamStep StreamStep::v2Post(Tweet tweet, std::vector<std::string> matchValues)
     s.matchValues = std::move(matchValues);
     return s;
 }
-StreamStep StreamStep::v2Flood(Tweet tweet, std::size_t count) {
+StreamStep StreamStep::v2Flood(Tweet tweet, std::size_t count, bool distinctIds) {
     StreamStep s;
     s.kind = Kind::Flood;
+    s.distinctIds = distinctIds;
     s.isPost = true;
     s.post = std::move(tweet);
     s.count = count;
@@ -302,6 +307,9 @@ struct FakeService::Impl {
     std::vector<std::string> deletedRules;
     std::set<std::string> suspended;  // lower-case screen names
     SpentUsage spent = SpentUsage::None;
+    FakeUsage usage;
+    std::size_t usageRequests = 0;
+    std::size_t usageAnswers = 0;
 
     struct PathFaults {
         std::vector<RequestFault> faults;
@@ -483,6 +491,40 @@ struct FakeService::Impl {
         return v2PostMessage(step.post, matching(step.matchValues), options.v2Text);
     }
 
+    // A v2 flood whose posts each have an id and an author of their own: the rendered post with
+    // its ids rewritten in place, in batches. False when the client has gone.
+    template <typename Send>
+    bool floodDistinct(const StreamStep& step, const Send& send) {
+        const std::string one = rendered(step) + "\r\n";
+        std::vector<std::pair<std::size_t, std::size_t>> places;  // where each id stands, its size
+        for (const std::string& id : {step.post.id, step.post.user.id}) {
+            for (std::size_t at = one.find(id); at != std::string::npos;
+                 at = one.find(id, at + id.size()))
+                places.emplace_back(at, id.size());
+        }
+        const std::uint64_t postBase = std::stoull(step.post.id);
+        const std::uint64_t userBase = std::stoull(step.post.user.id);
+        const std::size_t perBatch = std::max<std::size_t>(1, (64 * 1024) / one.size());
+        std::string batch;
+        for (std::size_t sent = 0; sent < step.count;) {
+            batch.clear();
+            for (std::size_t k = 0; k < perBatch && sent < step.count; ++k, ++sent) {
+                const std::size_t start = batch.size();
+                batch += one;
+                for (const auto& [at, size] : places) {
+                    const bool post =
+                        size == step.post.id.size() && one.compare(at, size, step.post.id) == 0;
+                    std::string digits = std::to_string((post ? postBase : userBase) + sent);
+                    digits.resize(size, '0');  // as wide as the id it replaces
+                    batch.replace(start + at, size, digits);
+                }
+            }
+            if (!send(batch))
+                return false;
+        }
+        return true;
+    }
+
     // Plays one connection's plan. Returning false makes the server close the connection.
     bool runPlan(const StreamPlan& plan, httplib::DataSink& sink, std::uint64_t epoch = 0) {
         // Over v2 a newer connection may close this one (epoch moved on).
@@ -534,6 +576,11 @@ struct FakeService::Impl {
                         return false;
                     break;
                 case StreamStep::Kind::Flood: {
+                    if (step.isPost && step.distinctIds) {
+                        if (!floodDistinct(step, send))
+                            return false;
+                        break;
+                    }
                     const std::string one = (step.isPost ? rendered(step) : step.text) + "\r\n";
                     const std::size_t perBatch = std::max<std::size_t>(1, (64 * 1024) / one.size());
                     std::string batch;
@@ -805,6 +852,59 @@ struct FakeService::Impl {
             [this](bool success) { (void)success; });
     }
 
+    // The project's usage in the shapes the documentation shows (both with its own example's
+    // project id), a refusal, or a body of no documented shape.
+    static void usageAnswer(httplib::Response& res, const FakeUsage& u) {
+        const std::string used = std::to_string(u.used);
+        const std::string cap = std::to_string(u.cap);
+        const std::string day = std::to_string(u.resetDay);
+        switch (u.shape) {
+            case FakeUsage::Shape::Strings:
+                res.set_content(answers::v2Usage(u.resetDay, static_cast<std::int64_t>(u.cap),
+                                                 kUsageProject, static_cast<std::int64_t>(u.used)),
+                                "application/json");
+                break;
+            case FakeUsage::Shape::Numbers:
+                res.set_content("{\"data\":{\"cap_reset_day\":" + day + ",\"project_cap\":" + cap +
+                                    ",\"project_id\":\"" + std::string(kUsageProject) +
+                                    "\",\"project_usage\":" + used + "}}",
+                                "application/json");
+                break;
+            case FakeUsage::Shape::Refused:
+                res.status = 403;
+                res.set_content(
+                    v2Problem("Client Forbidden",
+                              "This request must be made using an approved developer account "
+                              "that is enrolled in the requested endpoint.",
+                              "client-forbidden", "\"reason\":\"client-not-enrolled\""),
+                    "application/problem+json");
+                break;
+            case FakeUsage::Shape::Unknown:
+                res.set_content("{\"usage\":{\"posts_read\":" + used + ",\"limit\":" + cap + "}}",
+                                "application/json");
+                break;
+        }
+    }
+
+    void handleUsage(const httplib::Request& req, httplib::Response& res) {
+        FakeUsage u;
+        {
+            std::lock_guard lock(mutex);
+            ++usageRequests;
+            u = usage;
+            touch();
+        }
+        if (!admitBearer(req, res))
+            return;
+        rateHeaders(res);
+        if (u.delay.count() > 0 && stopWithin(u.delay))
+            return;
+        usageAnswer(res, u);
+        std::lock_guard lock(mutex);
+        ++usageAnswers;
+        touch();
+    }
+
     const FakeUser* userById(const std::string& id) const {
         for (const auto& [key, u] : users) {
             if (u.id == id)
@@ -997,6 +1097,9 @@ FakeService::FakeService(Options options) : impl_(std::make_unique<Impl>(std::mo
     d.server->Get(kV2StreamPath, [&d](const httplib::Request& req, httplib::Response& res) {
         d.handleV2Stream(req, res);
     });
+    d.server->Get(kUsagePath, [&d](const httplib::Request& req, httplib::Response& res) {
+        d.handleUsage(req, res);
+    });
     d.server->Get(R"(/2/users/by/username/(.*))", d.withFaults(&Impl::handleV2User));
     d.server->Get(R"(/2/users/([0-9]+)/tweets)", d.withFaults(&Impl::handleV2Tweets));
     d.server->set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -1102,6 +1205,21 @@ void FakeService::revokeBearerToken() {
     std::lock_guard lock(impl_->mutex);
     ++impl_->tokenGeneration;
     impl_->touch();
+}
+
+void FakeService::setUsage(FakeUsage usage) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->usage = usage;
+}
+
+std::size_t FakeService::usageRequests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->usageRequests;
+}
+
+std::size_t FakeService::usageAnswers() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->usageAnswers;
 }
 
 std::size_t FakeService::v2StreamConnections() const {

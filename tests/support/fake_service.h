@@ -6,11 +6,12 @@
 // signature of every request and answers like the service: the filtered stream (scripted per
 // connection, with faults), users/show and a paged user_timeline; and API v2: the bearer token,
 // the filtered stream with its rules (bearer only, one connection at a time), the user lookup by
-// username and a user's posts (OAuth 1.0a), with the v2 faults. In refusing mode v1.1 answers as
-// today's service does.
+// username and a user's posts (OAuth 1.0a), with the v2 faults, and the project's usage (bearer).
+// In refusing mode v1.1 answers as today's service does.
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,10 +54,13 @@ struct StreamStep {
     bool isPost = false;
     Tweet post;
     std::vector<std::string> matchValues;
+    // Flood over v2: each post its own id and author, counting up from the tweet's ids, as a
+    // burst of new posts from many accounts is.
+    bool distinctIds = false;
 
     static StreamStep message(std::string text);
     static StreamStep v2Post(Tweet tweet, std::vector<std::string> matchValues = {});
-    static StreamStep v2Flood(Tweet tweet, std::size_t count);
+    static StreamStep v2Flood(Tweet tweet, std::size_t count, bool distinctIds = false);
     static StreamStep awaitRules(std::size_t count);
     static StreamStep awaitRulesAtMost(std::size_t count);
     static StreamStep keepAlive();
@@ -124,6 +128,22 @@ struct RequestFault {
 
 // One rule of the v2 stream, as GET .../rules lists it.
 using FakeRule = answers::V2Rule;
+
+// How the fake answers GET /2/usage/tweets (bearer only).
+struct FakeUsage {
+    enum class Shape {
+        Strings,  // the figures as strings, cap_reset_day a number (the Usage API's own pages)
+        Numbers,  // every figure a number (the OpenAPI reference on docs.x.com)
+        Refused,  // 403 with a client-forbidden problem, as an access level without it may answer
+        Unknown,  // 200 with a body of no documented shape
+    };
+    Shape shape = Shape::Strings;
+    std::uint64_t used = 2007;  // project_usage
+    std::uint64_t cap = 2000000;
+    int resetDay = 10;
+    // How long the answer waits (ended early when the fake stops).
+    std::chrono::milliseconds delay{0};
+};
 
 // One request the fake received (after its signature was checked, good or bad).
 struct RequestRecord {
@@ -205,11 +225,16 @@ class FakeService {
     void spendUsage(SpentUsage how);
     // The token handed out so far is refused (401) from now on; the next fetch gets a new one.
     void revokeBearerToken();
+    // From now on GET /2/usage/tweets answers as `usage` says; by default in strings, with the
+    // defaults of FakeUsage.
+    void setUsage(FakeUsage usage);
 
     // What the fake saw. All are safe to call while requests run.
     std::size_t v2StreamConnections() const;  // bearer GET /2/tweets/search/stream requests
     std::size_t activeV2Streams() const;
     std::size_t tokenRequests() const;  // POST /oauth2/token with the right Basic credentials
+    std::size_t usageRequests() const;  // GET /2/usage/tweets, with a good token or not
+    std::size_t usageAnswers() const;   // of which answered (not still waiting out a delay)
     std::vector<FakeRule> rules() const;
     std::vector<std::string> deletedRules() const;  // ids, in the order they were deleted
     std::size_t streamConnections() const;          // signed filter.json requests

@@ -142,12 +142,17 @@ TEST_F(UserPage, OverV2WhenV11IsRefusedTheFileIsTheSame) {
     EXPECT_EQ(fileBytes(), overV11);
     EXPECT_THAT(fileBytes(), ::testing::EndsWith("\n\n\nTotal Number of Tweets saved: 3200\n"));
     EXPECT_EQ(today.connectionsFor("/2/users/" + user.id + "/tweets"), 1u);
-    // The switch's one line, and nothing else.
+    EXPECT_EQ(today.usageRequests(), 0u);  // the export stays at its floor of requests
+    // The switch's one line, and what the export read over v2: the walk's posts (3,200 of the
+    // account's 3,300, in 32 pages) and the account looked up. Over v1.1 nothing was counted.
     const std::vector<std::string> err = console_.err();
-    ASSERT_EQ(err.size(), 1u);
+    ASSERT_EQ(err.size(), 2u);
     EXPECT_THAT(err[0], ::testing::StartsWith("twitter: the service refused the v1.1 REST "
                                               "endpoints (HTTP 403 from users/show: "));
     EXPECT_THAT(err[0], ::testing::EndsWith(" (code 453)); using API v2 from now on"));
+    EXPECT_EQ(err[1],
+              "Get User Tweets: the export read 3,200 posts and 1 account over API v2 (the "
+              "service charges each at most once a day)");
 }
 
 // The box that shows a failed export: a warning under the job's name with the report that
@@ -224,6 +229,12 @@ TEST_F(UserPage, OverV2TheTypedAtFindsTheAccountAndRefusalsSayWhy) {
     EXPECT_THAT(fileBytes(), ::testing::StartsWith("Twitter Username: PelloranDev\n"));
     EXPECT_THAT(fileBytes(), ::testing::Not(HasSubstr("Total Number of Tweets saved")));
     EXPECT_EQ(startedLines(), 0);
+    // What the failed walk had read is charged all the same: said before the failure report.
+    const std::vector<std::string> err = console_.err();
+    ASSERT_GE(err.size(), 2u);
+    EXPECT_EQ(err[err.size() - 2],
+              "Get User Tweets: the export read 100 posts and 1 account over API v2 (the service "
+              "charges each at most once a day)");
 }
 
 struct Destination {

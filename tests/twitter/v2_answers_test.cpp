@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// The bodies of the v2 user lookup and of a page of a user's posts, read on their own: what is
-// taken from them, what is a failure the problems explain, and what is malformed.
+// The bodies of the v2 user lookup, of a page of a user's posts and of the project's usage, read
+// on their own: what is taken from them, what is a failure the problems explain, and what is
+// malformed.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "twitter/api_error.h"
+#include "twitter/project_usage.h"
 #include "twitter/rest_client.h"
 #include "twitter/v2_answers.h"
 
@@ -180,6 +182,78 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"followers_count\":1}}}",
                  Outcome::Malformed}),
     [](const testing::TestParamInfo<UserCase>& row) { return row.param.name; });
+
+struct UsageCase {
+    std::string name;
+    std::string body;
+    std::optional<ProjectUsage> usage;  // nothing: malformed
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ProjectUsageBody : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(ProjectUsageBody, IsReadInEachDocumentedShape) {
+    const UsageCase& c = GetParam();
+    std::optional<ProjectUsage> read;
+    try {
+        read = readProjectUsage(c.body);
+    } catch (const ApiError& e) {
+        EXPECT_EQ(e.kind(), ApiError::Kind::Parse) << e.what();
+    }
+    EXPECT_EQ(read, c.usage);
+}
+
+ProjectUsage usage(std::optional<std::uint64_t> used, std::optional<std::uint64_t> cap,
+                   std::optional<int> resetDay) {
+    return ProjectUsage{used, cap, resetDay};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, ProjectUsageBody,
+    testing::Values(
+        // The Usage API's own pages: counts as strings, the reset day a number.
+        UsageCase{"StringsAsTheUsagePagesShow",
+                  "{\"data\":{\"cap_reset_day\":10,\"project_cap\":\"5000000000\","
+                  "\"project_id\":\"1369785403853424\",\"project_usage\":\"43435\"}}",
+                  usage(43435, 5'000'000'000, 10)},
+        // The OpenAPI reference: every figure a number, and problems beside the data.
+        UsageCase{"NumbersAsTheReferenceShows",
+                  "{\"data\":{\"cap_reset_day\":12,\"project_cap\":100000,\"project_id\":"
+                  "\"12345\",\"project_usage\":40000,\"daily_project_usage\":{\"project_id\":"
+                  "12345,\"usage\":[{\"date\":\"2026-02-01\",\"usage\":2200}]}},\"errors\":"
+                  "[{\"title\":\"Partial\",\"detail\":\"x\",\"type\":\"about:blank\"}]}",
+                  usage(40000, 100000, 12)},
+        // The usage introduction's example holds the cap and days of usage, not the cycle's.
+        UsageCase{"OnlyTheCapAndDailyUsage",
+                  "{\"data\":{\"daily_project_usage\":[{\"date\":\"2024-01-15\",\"usage\":"
+                  "[{\"app_id\":\"12345678\",\"tweets_consumed\":15420}]}],\"project_id\":"
+                  "\"1234567890\",\"project_cap\":10000000}}",
+                  usage(std::nullopt, 10'000'000, std::nullopt)},
+        UsageCase{"AResetDayAsAString",
+                  "{\"data\":{\"project_usage\":\"7\",\"project_cap\":\"9\",\"cap_reset_day\":"
+                  "\"3\"}}",
+                  usage(7, 9, 3)},
+        UsageCase{"AResetDayThatIsNoDayIsLeftOut",
+                  "{\"data\":{\"project_usage\":1,\"project_cap\":2,\"cap_reset_day\":40}}",
+                  usage(1, 2, std::nullopt)},
+        UsageCase{"FiguresOfNoCountsFormAreLeftOut",
+                  "{\"data\":{\"project_usage\":-5,\"project_cap\":\"2000000\","
+                  "\"cap_reset_day\":1.5}}",
+                  usage(std::nullopt, 2'000'000, std::nullopt)},
+        UsageCase{"NoDataObject", "{\"usage\":{\"posts_read\":2007}}", std::nullopt},
+        UsageCase{"NeitherFigure",
+                  "{\"data\":{\"project_usage\":\"lots\",\"project_cap\":[1],"
+                  "\"cap_reset_day\":10}}",
+                  std::nullopt},
+        UsageCase{"NotJson", "<html>busy</html>", std::nullopt},
+        UsageCase{"PastSixtyFourBits",
+                  "{\"data\":{\"project_usage\":\"99999999999999999999\",\"project_cap\":"
+                  "\"1\"}}",
+                  usage(std::nullopt, 1, std::nullopt)}),
+    [](const testing::TestParamInfo<UsageCase>& c) { return c.param.name; });
 
 }  // namespace
 }  // namespace twitter

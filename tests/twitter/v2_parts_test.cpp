@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+
 #include "twitter/problem.h"
+#include "twitter/read_tally.h"
 #include "twitter/track_rule.h"
 #include "twitter/v11_escape.h"
 #include "twitter/v11_message.h"
@@ -108,6 +114,8 @@ TEST(V2StreamMessage, APostBecomesTheV11MessageWhateverTheMemberOrder) {
     const V2StreamMessage m = readV2StreamMessage(raw);
     ASSERT_EQ(m.kind, V2StreamMessage::Kind::Post);
     EXPECT_EQ(m.matchingRules, (std::vector<std::string_view>{"11", "12"}));
+    EXPECT_EQ(m.id, "1234567890123456789");
+    EXPECT_EQ(m.authorId, "42");
     EXPECT_EQ(m.v11Message,
               "{\"created_at\":\"Wed Oct 10 20:19:24 +0000 2018\",\"id\":1234567890123456789,"
               "\"id_str\":\"1234567890123456789\",\"text\":\"hi \\u00e9 \\/ &lt;x&gt;\","
@@ -143,6 +151,43 @@ TEST(V2StreamMessage, APostWithoutItsAuthorHasNoScreenName) {
     ASSERT_EQ(m.kind, V2StreamMessage::Kind::Post);
     EXPECT_EQ(m.v11Message.find("screen_name"), std::string::npos);
     EXPECT_TRUE(m.matchingRules.empty());
+    // What is counted of it: the post, but no author, since none came with it.
+    EXPECT_EQ(m.id, "5");
+    EXPECT_EQ(m.authorId, "");
+}
+
+// Each post and each author counted once by id, ids that are no number of 64 bits too.
+TEST(ReadTally, CountsEachPostAndAuthorOnce) {
+    ReadTally tally;
+    tally.post("1340407582946050049", "42");
+    tally.post("1340407582946050049", "42");  // read again
+    tally.post("1340407582946050050", "42");  // another post of the same author
+    tally.post("007", "");                    // no decimal id, and no author with it
+    tally.post("7", "43");                    // not the same post as "007"
+    tally.post("99999999999999999999999", "18446744073709551616");  // past 2^64
+    tally.post("99999999999999999999999", "18446744073709551616");
+    EXPECT_EQ(tally.counts(), (ReadCounts{5, 3}));
+    EXPECT_EQ(readWords(tally.counts()), "5 posts and 3 accounts");
+    EXPECT_EQ(readWords({1, 1}), "1 post and 1 account");
+    EXPECT_EQ(readWords({1'234'567, 0}), "1,234,567 posts and 0 accounts");
+}
+
+// Many ids, as a long run reads them: snowflakes close together, each read once or twice, beside
+// a plain reference count.
+TEST(ReadTally, CountsManyIdsAsASetWould) {
+    ReadTally tally;
+    std::set<std::uint64_t> posts;
+    std::set<std::uint64_t> authors;
+    std::mt19937_64 random(24);
+    std::uint64_t id = 1'340'407'582'946'050'049ULL;
+    for (int i = 0; i < 200'000; ++i) {
+        id += random() % 3 == 0 ? 0 : (random() % 5000) << 12;  // a third read again
+        const std::uint64_t author = random() % 50'000;         // 0 among them
+        tally.post(std::to_string(id), std::to_string(author));
+        posts.insert(id);
+        authors.insert(author);
+    }
+    EXPECT_EQ(tally.counts(), (ReadCounts{posts.size(), authors.size()}));
 }
 
 TEST(Problems, BothShapesAndTheTypesPathOnly) {
