@@ -42,6 +42,17 @@ class JsonReader {
         return {};
     }
 
+    // The next value's JSON text, as it stands, skipped.
+    std::string_view raw() {
+        static_cast<void>(peek());  // past the white space before it
+        const std::size_t start = i_;
+        skip();
+        std::size_t end = i_;
+        while (end > start && isSpace(s_[end - 1]))
+            --end;  // a number or literal ends where the next comma or bracket begins
+        return s_.substr(start, end - start);
+    }
+
     void skip() {
         const char c = peek();
         if (c == '"') {
@@ -118,9 +129,10 @@ class JsonReader {
   private:
     [[noreturn]] static void fail() { throw std::invalid_argument("not JSON of the shape read"); }
 
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
     void space() {
-        while (i_ < s_.size() &&
-               (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\n' || s_[i_] == '\r'))
+        while (i_ < s_.size() && isSpace(s_[i_]))
             ++i_;
     }
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// The API v2 error answers ("problems"): either one problem object at the top level
-// ({"title":..,"detail":..,"type":..}) or an "errors" array of them beside or instead of "data".
+// One of API v2's error answers ("problems"): either the object at the top level of an answer
+// ({"title":..,"detail":..,"type":..}) or an item of its "errors" array, beside or instead of
+// "data". An answer's problems are read with the rest of it (answer.h).
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace twitter {
 
@@ -28,12 +28,5 @@ struct Problem {
     // "title: detail", or whichever of the two there is, for a person to read.
     std::string readable() const;
 };
-
-// Every problem in a v2 answer body, in order: the top-level one and the "errors" items. Nothing
-// when the body is not JSON or holds none.
-std::vector<Problem> problemsOf(std::string_view body);
-
-// True when the body is a JSON object with a "data" member.
-bool hasData(std::string_view body);
 
 }  // namespace twitter

@@ -6,8 +6,8 @@
 #include <charconv>
 #include <string>
 
+#include "twitter/answer.h"
 #include "twitter/http_session.h"
-#include "twitter/problem.h"
 #include "twitter/service_context.h"
 #include "twitter/service_error.h"
 
@@ -36,11 +36,10 @@ std::optional<std::uint64_t> count(const nlohmann::json& data, const char* key) 
 
 }  // namespace
 
-ProjectUsage readProjectUsage(std::string_view body) {
-    const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (!json.is_object() || !json.contains("data") || !json["data"].is_object())
+ProjectUsage readProjectUsage(const Answer& answer) {
+    const nlohmann::json& data = answer.member("data");
+    if (!data.is_object())
         throw parseError(kUsageEndpoint, "no data object");
-    const nlohmann::json& data = json["data"];
     ProjectUsage usage;
     usage.used = count(data, "project_usage");
     usage.cap = count(data, "project_cap");
@@ -59,11 +58,12 @@ ProjectUsage fetchProjectUsage(ServiceContext& context, const Auth& auth,
     HttpRequest request;
     request.url = options.v2BaseUrl + "/2/usage/tweets";
     request.authorization = "Bearer " + token;
-    const HttpAnswer answer = session.send(request, kUsageEndpoint);
+    const HttpAnswer http = session.send(request, kUsageEndpoint);
+    const Answer answer = readAnswer(http.body);
     // A 200 may carry problems beside its data; one with problems alone is a refusal.
-    if (answer.status != 200 || (!hasData(answer.body) && !problemsOf(answer.body).empty()))
-        throw problemError(kUsageEndpoint, answer.status, answer.body, answer.rateLimitReset);
-    return readProjectUsage(answer.body);
+    if (http.status != 200 || (!answer.hasData() && !answer.problems.empty()))
+        throw problemError(kUsageEndpoint, http.status, answer, http.rateLimitReset);
+    return readProjectUsage(answer);
 }
 
 }  // namespace twitter

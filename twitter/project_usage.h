@@ -30,11 +30,13 @@ struct ProjectUsage {
     friend bool operator==(const ProjectUsage&, const ProjectUsage&) = default;
 };
 
-// The data of a 200 answer. Each figure may be a JSON number or a string of digits (the
+struct Answer;
+
+// The data of a 200 answer (answer.h). Each figure may be a JSON number or a string of digits (the
 // documentation shows both); a figure of another form is left out, the reset day also when it
 // is no day of a month (1 to 31) and no count of days left (0 to 31). Throws ApiError (Parse)
-// when the body has no data object, or one with neither project_usage nor project_cap readable.
-ProjectUsage readProjectUsage(std::string_view body);
+// when the answer has no data object, or one with neither project_usage nor project_cap readable.
+ProjectUsage readProjectUsage(const Answer& answer);
 
 // Asks the service, on the calling thread, over a session of its own that gives up after
 // `timeout`; `cancelled` ends it sooner (within about a second). The bearer token is the

@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "textio/console.h"
 #include "textio/hex.h"
+#include "twitter/answer.h"
 #include "twitter/app_key_lock.h"
 #include "twitter/http_session.h"
 #include "twitter/oauth.h"
-#include "twitter/problem.h"
 #include "twitter/service_error.h"
 #include "twitter/shared_stream.h"
 
@@ -110,16 +109,17 @@ std::string ServiceContext::bearerToken(const Auth& auth, const std::string& v2B
     request.contentType = "application/x-www-form-urlencoded;charset=UTF-8";
     request.body = "grant_type=client_credentials";
     ++tokenFetches_;
-    const HttpAnswer answer = session.send(request, kTokenEndpoint);
-    if (answer.status != 200)
-        throw httpError(kTokenEndpoint, answer.status, answer.body);
-    const auto json = nlohmann::json::parse(answer.body, nullptr, false);
-    if (!json.is_object() || json.value("token_type", "") != "bearer" ||
-        !json.contains("access_token") || !json["access_token"].is_string() ||
-        json["access_token"].get<std::string>().empty())
+    const HttpAnswer http = session.send(request, kTokenEndpoint);
+    const Answer answer = readAnswer(http.body);
+    if (http.status != 200)
+        throw httpError(kTokenEndpoint, http.status, answer);
+    const nlohmann::json& type = answer.member("token_type");
+    const nlohmann::json& token = answer.member("access_token");
+    if (!type.is_string() || type.get<std::string>() != "bearer" || !token.is_string() ||
+        token.get<std::string>().empty())
         throw parseError(kTokenEndpoint, "no bearer token in the answer");
     // Used exactly as received: it holds %-escapes that are part of it.
-    token_ = json["access_token"].get<std::string>();
+    token_ = token.get<std::string>();
     tokenKey_ = auth.consumerKey();
     return token_;
 }

@@ -1,42 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "twitter/service_error.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
-#include "twitter/problem.h"
 #include "twitter/spent_usage.h"
 #include "twitter/v2_refusal.h"
 
 namespace twitter {
 namespace {
-
-struct ServiceDetail {
-    int code = 0;
-    std::string message;
-};
-
-ServiceDetail serviceDetail(std::string_view body) {
-    ServiceDetail d;
-    const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (!json.is_object())
-        return d;
-    if (const auto errors = json.find("errors"); errors != json.end() && errors->is_array() &&
-                                                 !errors->empty() && (*errors)[0].is_object()) {
-        const auto& first = (*errors)[0];
-        if (const auto c = first.find("code"); c != first.end() && c->is_number_integer())
-            d.code = c->get<int>();
-        if (const auto m = first.find("message"); m != first.end() && m->is_string())
-            d.message = m->get<std::string>();
-    } else if (const auto e = json.find("error"); e != json.end() && e->is_string()) {
-        d.message = e->get<std::string>();
-    }
-    return d;
-}
 
 // A plain-text body worth quoting: short, one line, printable ASCII (not an HTML page).
 bool quotable(std::string_view body) {
@@ -46,15 +20,17 @@ bool quotable(std::string_view body) {
 
 }  // namespace
 
-ApiError httpError(std::string_view endpoint, long status, std::string_view body) {
-    const ServiceDetail d = serviceDetail(body);
+ApiError httpError(std::string_view endpoint, long status, const Answer& answer) {
+    const std::string_view body = answer.body;
+    const int code = answer.serviceCode;
+    const std::string& message = answer.serviceMessage;
     std::string what = "HTTP " + std::to_string(status) + " from " + std::string(endpoint);
-    if (!d.message.empty()) {
-        what += ": " + d.message;
-        if (d.code != 0)
-            what += " (code " + std::to_string(d.code) + ")";
-    } else if (d.code != 0) {
-        what += ": code " + std::to_string(d.code);
+    if (!message.empty()) {
+        what += ": " + message;
+        if (code != 0)
+            what += " (code " + std::to_string(code) + ")";
+    } else if (code != 0) {
+        what += ": code " + std::to_string(code);
     } else if (quotable(body) && body.front() != '{' && body.front() != '[') {
         what += ": " + std::string(body);
     } else if (status == 402) {
@@ -63,14 +39,14 @@ ApiError httpError(std::string_view endpoint, long status, std::string_view body
     const bool spent = status == 402;
     if (spent)
         what += "; " + std::string(kSpentUsageAdvice);
-    return ApiError(ApiError::Kind::Http, std::move(what), status, d.code, d.message, spent);
+    return ApiError(ApiError::Kind::Http, std::move(what), status, code, message, spent);
 }
 
-ApiError problemError(std::string_view endpoint, long status, std::string_view body,
+ApiError problemError(std::string_view endpoint, long status, const Answer& answer,
                       std::string_view rateLimitReset) {
-    const std::vector<Problem> problems = problemsOf(body);
+    const std::vector<Problem>& problems = answer.problems;
     if (problems.empty() && status != 200)
-        return httpError(endpoint, status, body);
+        return httpError(endpoint, status, answer);
     std::string what = "HTTP " + std::to_string(status) + " from " + std::string(endpoint);
     std::string message = refusalText(problems);
     if (message.empty())

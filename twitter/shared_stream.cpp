@@ -34,7 +34,7 @@ Outcome finalOutcome(std::string what) {
 // was made with, `refusedToken` one the stream refused once already.
 Verdict judgeV2(const Outcome& outcome, const std::string& token, std::string& refusedToken) {
     // Spent usage answers 429 as a rate limit does, but no wait brings it back.
-    if (std::optional<std::string> spent = spentUsageReport(outcome, kStreamEndpoint))
+    if (std::optional<std::string> spent = readStreamAnswer(outcome, kStreamEndpoint).spentUsage)
         return Verdict::giveUp(std::move(*spent));
     if (outcome.status == 401 && token != refusedToken) {
         // The token may have been invalidated: fetch a new one, once, and go again at once.

@@ -14,8 +14,4 @@ bool spentUsage(long status, const std::vector<Problem>& problems) {
     return false;
 }
 
-bool spentUsage(long status, std::string_view body) {
-    return status == 402 || spentUsage(status, problemsOf(body));
-}
-
 }  // namespace twitter

@@ -19,7 +19,6 @@ namespace twitter {
 //   the service sends it with 429);
 // - a problem titled CreditsDepleted or whose type ends in /credits-depleted (any status).
 bool spentUsage(long status, const std::vector<Problem>& problems);
-bool spentUsage(long status, std::string_view body);
 
 // What a person is told beside the service's own words when usage is spent.
 inline constexpr std::string_view kSpentUsageAdvice =

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "twitter/stream_answer.h"
 
-#include <nlohmann/json.hpp>
-
+#include "twitter/answer.h"
 #include "twitter/service_error.h"
 #include "twitter/spent_usage.h"
 
@@ -16,15 +15,12 @@ bool looksLikeJson(const ConnectionOutcome& outcome) {
             (outcome.errorBody[first] == '{' || outcome.errorBody[first] == '['));
 }
 
-// True when the body is {"errors":[...]} with an item whose code is 453.
-bool holdsCode453(const std::string& body) {
-    const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (!json.is_object())
+// True when the answer is {"errors":[...]} with an item whose code is 453.
+bool holdsCode453(const Answer& answer) {
+    const nlohmann::json& errors = answer.member("errors");
+    if (!errors.is_array())
         return false;
-    const auto errors = json.find("errors");
-    if (errors == json.end() || !errors->is_array())
-        return false;
-    for (const auto& e : *errors) {
+    for (const auto& e : errors) {
         if (!e.is_object())
             continue;
         const auto code = e.find("code");
@@ -36,20 +32,16 @@ bool holdsCode453(const std::string& body) {
 
 }  // namespace
 
-bool refusesV11(const ConnectionOutcome& outcome) {
-    if (outcome.status == 410)
-        return true;
-    if (outcome.status != 403)
-        return false;
-    return !looksLikeJson(outcome) || holdsCode453(outcome.errorBody);
-}
-
-std::optional<std::string> spentUsageReport(const ConnectionOutcome& outcome,
-                                            std::string_view endpoint) {
-    if (outcome.status == 0 || outcome.status == 200 ||
-        !spentUsage(outcome.status, outcome.errorBody))
-        return std::nullopt;
-    return problemError(endpoint, outcome.status, outcome.errorBody, {}).what();
+StreamAnswer readStreamAnswer(const ConnectionOutcome& outcome, std::string_view endpoint) {
+    StreamAnswer read;
+    if (outcome.status == 0 || outcome.status == 200)
+        return read;
+    const Answer answer = readAnswer(outcome.errorBody);
+    read.refusesV11 = outcome.status == 410 ||
+                      (outcome.status == 403 && (!looksLikeJson(outcome) || holdsCode453(answer)));
+    if (spentUsage(outcome.status, answer.problems))
+        read.spentUsage = problemError(endpoint, outcome.status, answer, {}).what();
+    return read;
 }
 
 }  // namespace twitter

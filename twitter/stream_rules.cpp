@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "twitter/answer.h"
 #include "twitter/http_session.h"
-#include "twitter/problem.h"
 #include "twitter/service_context.h"
 #include "twitter/service_error.h"
 #include "twitter/spent_usage.h"
@@ -30,11 +30,17 @@ std::string refusedRule(const std::string& value, std::vector<Problem> problems,
     return "the service refused the rule " + value + ": " + why;
 }
 
+// Throws the service's refusal unless it answered 200 or 201.
+void requireOk(long status, const Answer& answer) {
+    if (status != 200 && status != 201)
+        throw problemError(kRulesEndpoint, status, answer, {});
+}
+
 }  // namespace
 
-std::string StreamRules::request(const Auth& auth, const StreamOptions& options,
-                                 const std::string& method, const std::string& body,
-                                 const std::function<bool()>& cancelled, long* status) {
+HttpAnswer StreamRules::request(const Auth& auth, const StreamOptions& options,
+                                const std::string& method, const std::string& body,
+                                const std::function<bool()>& cancelled) {
     HttpSession session(options, std::chrono::seconds(30), cancelled);
     HttpRequest request;
     request.method = method;
@@ -46,17 +52,12 @@ std::string StreamRules::request(const Auth& auth, const StreamOptions& options,
     std::string token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled);
     for (int attempt = 0;; ++attempt) {
         request.authorization = "Bearer " + token;
-        const HttpAnswer answer = session.send(request, kRulesEndpoint);
+        HttpAnswer answer = session.send(request, kRulesEndpoint);
         if (answer.status == 401 && attempt == 0) {
             token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled, token);
             continue;
         }
-        if (status != nullptr) {
-            *status = answer.status;
-        } else if (answer.status != 200 && answer.status != 201) {
-            throw problemError(kRulesEndpoint, answer.status, answer.body, {});
-        }
-        return answer.body;
+        return answer;
     }
 }
 
@@ -64,18 +65,18 @@ StreamRules::Added StreamRules::add(const Auth& auth, const StreamOptions& optio
                                     const std::string& value, const std::string& tag,
                                     const std::function<bool()>& cancelled) {
     const nlohmann::json add = {{"add", nlohmann::json::array({{{"value", value}, {"tag", tag}}})}};
-    long status = 0;
-    const std::string body = request(auth, options, "POST", add.dump(), cancelled, &status);
-    const auto json = nlohmann::json::parse(body, nullptr, false);
+    const HttpAnswer http = request(auth, options, "POST", add.dump(), cancelled);
+    const Answer answer = readAnswer(http.body);
+    const long status = http.status;
     Added added;
-    if ((status == 200 || status == 201) && json.is_object() && json.contains("data") &&
-        json["data"].is_array()) {
-        for (const auto& rule : json["data"]) {
+    if (const nlohmann::json& data = answer.member("data");
+        (status == 200 || status == 201) && data.is_array()) {
+        for (const auto& rule : data) {
             if (textOf(rule, "value") == value)
                 added.id = textOf(rule, "id");
         }
     }
-    const std::vector<Problem> problems = problemsOf(body);
+    const std::vector<Problem>& problems = answer.problems;
     if (added.id.empty()) {
         for (const Problem& p : problems) {
             if (p.is("duplicate-rules") && !p.id.empty())
@@ -85,10 +86,10 @@ StreamRules::Added StreamRules::add(const Auth& auth, const StreamOptions& optio
     if (added.id.empty()) {
         // Spent usage is the app's, not the rule's: said as any request's would be.
         if (spentUsage(status, problems))
-            throw problemError(kRulesEndpoint, status, body, {});
+            throw problemError(kRulesEndpoint, status, answer, {});
         throw RuleRefused(refusedRule(value, problems, status));
     }
-    added.created = json.is_object() && json.contains("data");
+    added.created = answer.members.contains("data");
     return added;
 }
 
@@ -98,16 +99,18 @@ void StreamRules::remove(const Auth& auth, const StreamOptions& options,
     if (ids.empty())
         return;
     const nlohmann::json body = {{"delete", {{"ids", ids}}}};
-    request(auth, options, "POST", body.dump(), cancelled);
+    const HttpAnswer http = request(auth, options, "POST", body.dump(), cancelled);
+    requireOk(http.status, readAnswer(http.body));
 }
 
 std::vector<StreamRules::Listed> StreamRules::list(const Auth& auth, const StreamOptions& options,
                                                    const std::function<bool()>& cancelled) {
-    const auto json =
-        nlohmann::json::parse(request(auth, options, "GET", {}, cancelled), nullptr, false);
+    const HttpAnswer http = request(auth, options, "GET", {}, cancelled);
+    const Answer answer = readAnswer(http.body);
+    requireOk(http.status, answer);
     std::vector<Listed> out;
-    if (json.is_object() && json.contains("data") && json["data"].is_array()) {
-        for (const auto& rule : json["data"]) {
+    if (const nlohmann::json& data = answer.member("data"); data.is_array()) {
+        for (const auto& rule : data) {
             Listed listed{textOf(rule, "id"), textOf(rule, "value"), textOf(rule, "tag")};
             if (!listed.id.empty())
                 out.push_back(std::move(listed));

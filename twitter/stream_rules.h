@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "twitter/auth.h"
+#include "twitter/http_session.h"
 #include "twitter/stream_options.h"
 
 namespace twitter {
@@ -64,11 +65,9 @@ class StreamRules {
                      const std::function<bool()>& cancelled);
 
   private:
-    // One request with the bearer token, fetched again once when it is refused; the answer's
-    // body. Without `status` an answer other than 200 or 201 throws ApiError.
-    std::string request(const Auth& auth, const StreamOptions& options, const std::string& method,
-                        const std::string& body, const std::function<bool()>& cancelled,
-                        long* status = nullptr);
+    // One request with the bearer token, fetched again once when it is refused.
+    HttpAnswer request(const Auth& auth, const StreamOptions& options, const std::string& method,
+                       const std::string& body, const std::function<bool()>& cancelled);
 
     ServiceContext& context_;
 };

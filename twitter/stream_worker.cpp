@@ -157,10 +157,11 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
         }
     };
     family.judge = [](const Outcome& outcome) {
-        if (refusesV11(outcome))
+        StreamAnswer answer = readStreamAnswer(outcome, "statuses/filter");
+        if (answer.refusesV11)
             return Verdict::end();
-        if (std::optional<std::string> spent = spentUsageReport(outcome, "statuses/filter"))
-            return Verdict::giveUp(std::move(*spent));
+        if (answer.spentUsage)
+            return Verdict::giveUp(std::move(*answer.spentUsage));
         return Verdict::policy();
     };
     ReconnectLoop loop(

@@ -7,9 +7,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "textio/json_text.h"
 #include "twitter/decimal_id.h"
 #include "twitter/json_scan.h"
-#include "twitter/problem.h"
 #include "twitter/service_error.h"
 #include "twitter/spent_usage.h"
 #include "twitter/v11_escape.h"
@@ -18,65 +18,32 @@
 namespace twitter {
 namespace {
 
-// The raw values of a page's data and meta, the first of each name; throws unless the body is a
-// whole JSON object, since a page cut short (or no JSON at all) would read as the last page.
-struct PageMembers {
-    std::string_view data;
-    std::string_view meta;
-};
-
-PageMembers pageMembers(std::string_view body) {
-    PageMembers m;
-    const bool whole = forEachMember(body, [&](std::string_view name, std::string_view value) {
-        if (name == "data" && m.data.empty()) {
-            m.data = value;
-        } else if (name == "meta" && m.meta.empty()) {
-            m.meta = value;
-        }
-    });
-    if (!whole)
-        throw parseError(kUserTweets, "not a whole JSON object");
-    return m;
-}
-
-// The value of a JSON string given its raw content (between the quotes, still escaped), or
-// nothing when that is no JSON string's content.
-std::optional<std::string> decoded(std::string_view raw) {
-    std::string quoted;
-    quoted.reserve(raw.size() + 2);
-    quoted += '"';
-    quoted += raw;
-    quoted += '"';
-    const auto value = nlohmann::json::parse(quoted, nullptr, false);
-    if (!value.is_string())
-        return std::nullopt;
-    return value.get<std::string>();
+// The member `key` of `json` when it is an object that has one, else null.
+const nlohmann::json* memberOf(const nlohmann::json& json, const char* key) {
+    if (!json.is_object())
+        return nullptr;
+    const auto it = json.find(key);
+    return it == json.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
-std::optional<V2User> readV2User(std::string_view body) {
-    // A lone surrogate in some other member (the description, say) must not cost us the three
-    // members we need.
-    const auto json = nlohmann::json::parse(replaceLoneSurrogates(body), nullptr, false);
-    if (!json.is_object() || !json.contains("data") || !json["data"].is_object())
+std::optional<V2User> readV2User(const Answer& answer) {
+    const nlohmann::json& user = answer.member("data");
+    if (!user.is_object())
         return std::nullopt;
-    const auto& user = json["data"];
-    const auto username = user.find("username");
-    const auto id = user.find("id");
-    const auto metrics = user.find("public_metrics");
-    const nlohmann::json* count = nullptr;
-    if (metrics != user.end() && metrics->is_object()) {
-        if (const auto c = metrics->find("followers_count"); c != metrics->end())
-            count = &*c;
-    }
+    const nlohmann::json* username = memberOf(user, "username");
+    const nlohmann::json* id = memberOf(user, "id");
+    const nlohmann::json* metrics = memberOf(user, "public_metrics");
+    const nlohmann::json* count =
+        metrics != nullptr ? memberOf(*metrics, "followers_count") : nullptr;
     // A count past 2^63 - 1 is no count of ours: it would read as a negative one.
     const bool countFits =
         count != nullptr && count->is_number_integer() &&
         (!count->is_number_unsigned() ||
          count->get<std::uint64_t>() <=
              static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
-    if (username == user.end() || !username->is_string() || id == user.end() || !id->is_string() ||
+    if (username == nullptr || !username->is_string() || id == nullptr || !id->is_string() ||
         !countFits)
         throw parseError(kUserByName, "no username, id or public_metrics.followers_count");
     return V2User{username->get<std::string>(), id->get<std::string>(), count->get<std::int64_t>()};
@@ -88,10 +55,10 @@ std::string_view v2Username(std::string_view typed) {
     return typed;
 }
 
-ApiError userLookupError(std::string_view name, long status, std::string_view body,
+ApiError userLookupError(std::string_view name, long status, const Answer& answer,
                          std::string_view rateLimitReset) {
-    const std::vector<Problem> problems = problemsOf(body);
-    if ((status == 200 || status == 404) && !problems.empty() && !hasData(body) &&
+    const std::vector<Problem>& problems = answer.problems;
+    if ((status == 200 || status == 404) && !problems.empty() && !answer.hasData() &&
         !spentUsage(status, problems)) {
         const Problem& p = problems.front();
         std::string what;
@@ -106,14 +73,17 @@ ApiError userLookupError(std::string_view name, long status, std::string_view bo
                             refusalText(problems));
         }
     }
-    return problemError(kUserByName, status, body, rateLimitReset);
+    return problemError(kUserByName, status, answer, rateLimitReset);
 }
 
-std::optional<V2PostsPage> readV2PostsPage(std::string_view body) {
-    // Scanned rather than parsed: one post whose text holds a lone surrogate escape is handed on
+std::optional<V2PostsPage> readV2PostsPage(const Answer& answer) {
+    // A page cut short (or no JSON at all) would read as the last page.
+    if (!answer.object)
+        throw parseError(kUserTweets, "not a whole JSON object");
+    // Split rather than parsed: one post whose text holds a lone surrogate escape is handed on
     // raw, as v1.1's are, instead of costing the page.
-    const auto [data, meta] = pageMembers(body);
-    if (data.empty() && !problemsOf(body).empty())
+    const std::string_view data = answer.raw("data");
+    if (data.empty() && !answer.problems.empty())
         return std::nullopt;
     std::vector<std::string_view> posts;
     if (!data.empty()) {
@@ -129,7 +99,7 @@ std::optional<V2PostsPage> readV2PostsPage(std::string_view body) {
         const auto text = topLevelStringMember(post, "text");
         std::optional<std::string> id;
         if (rawId)
-            id = isDecimalId(*rawId) ? std::string(*rawId) : decoded(*rawId);
+            id = isDecimalId(*rawId) ? std::string(*rawId) : textio::jsonStringValue(*rawId);
         if (!id || !isDecimalId(*id) || !text)
             throw parseError(kUserTweets, "a post without a decimal id or a text");
         if (page.lowestId.empty() || decimalIdLess(*id, page.lowestId))
@@ -137,9 +107,10 @@ std::optional<V2PostsPage> readV2PostsPage(std::string_view body) {
         page.posts.push_back("{\"id\":\"" + *id + "\",\"text\":\"" + v11Escaped(*text, true) +
                              "\"}");
     }
-    // Sent back as the next page's pagination_token, so as the string it is, escapes read.
-    if (const auto rawToken = topLevelStringMember(meta, "next_token")) {
-        auto token = decoded(*rawToken);
+    // Sent back as the next page's pagination_token, so as the string it is, escapes read: one
+    // that is no string of Unicode (a lone surrogate) cannot be sent back.
+    if (const auto rawToken = topLevelStringMember(answer.raw("meta"), "next_token")) {
+        std::optional<std::string> token = textio::jsonStringValue(*rawToken);
         if (!token)
             throw parseError(kUserTweets, "a next_token that is not a JSON string");
         page.nextToken = std::move(*token);

@@ -4,6 +4,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "twitter/answer.h"
 #include "twitter/json_reader.h"
 #include "twitter/v11_message.h"
 
@@ -131,8 +132,9 @@ V2StreamMessage readV2StreamMessage(std::string_view raw) {
         m.matchingRules.clear();
         m.matchingTags.clear();
         if (f.hasErrors) {
+            // Rare, and shaped as an error answer is: read as one.
             m.kind = V2StreamMessage::Kind::Problems;
-            m.problems = problemsOf(raw);
+            m.problems = readAnswer(raw).problems;
         }
         return m;
     }
