@@ -7,6 +7,7 @@
 #include <string>
 
 #include "twitter/answer.h"
+#include "twitter/bearer_token.h"
 #include "twitter/http_session.h"
 #include "twitter/service_context.h"
 #include "twitter/service_error.h"
@@ -53,7 +54,7 @@ ProjectUsage readProjectUsage(const Answer& answer) {
 ProjectUsage fetchProjectUsage(ServiceContext& context, const Auth& auth,
                                const ServiceOptions& options, std::chrono::milliseconds timeout,
                                const std::function<bool()>& cancelled) {
-    const std::string token = context.bearerToken(auth, options.v2BaseUrl, options, cancelled);
+    const std::string token = context.bearerToken().get(auth, options, cancelled);
     HttpSession session(options, timeout, cancelled);
     HttpRequest request;
     request.url = options.v2BaseUrl + "/2/usage/tweets";

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "twitter/auth.h"
-#include "twitter/transfer.h"
+#include "twitter/service_options.h"
 
 namespace twitter {
 

@@ -68,10 +68,10 @@ struct RestClient::Impl {
         , signer(auth)
         , session(options, options.requestTimeout) {}
 
-    bool usesV2() const { return context.usesV2(ServiceContext::Family::Rest); }
+    bool usesV2() const { return context.apis().usesV2(ApiFamily::Rest); }
 
     void switchToV2(const ApiError& refusal) {
-        context.switchToV2(ServiceContext::Family::Rest, refusal.what());
+        context.apis().switchToV2(ApiFamily::Rest, refusal.what());
     }
 
     // The result of `attempt`, one try of a request (signed afresh, so each try has a nonce and

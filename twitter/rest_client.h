@@ -13,7 +13,7 @@
 
 #include "twitter/auth.h"
 #include "twitter/read_tally.h"
-#include "twitter/transfer.h"
+#include "twitter/service_options.h"
 
 namespace twitter {
 

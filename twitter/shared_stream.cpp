@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "twitter/api_error.h"
+#include "twitter/bearer_token.h"
 #include "twitter/problem.h"
-#include "twitter/service_context.h"
+#include "twitter/rule_tags.h"
 #include "twitter/stream_answer.h"
 #include "twitter/stream_connection.h"
 #include "twitter/stream_report.h"
@@ -50,7 +51,12 @@ Verdict judgeV2(const Outcome& outcome, const std::string& token, std::string& r
 
 }  // namespace
 
-SharedStream::SharedStream(ServiceContext& context) : context_(context), rulesClient_(context) {}
+SharedStream::SharedStream(std::shared_ptr<BearerToken> token, std::shared_ptr<const RuleTags> tags,
+                           std::string lockSeed)
+    : token_(std::move(token))
+    , tags_(std::move(tags))
+    , lockSeed_(std::move(lockSeed))
+    , rulesClient_(*token_, *tags_) {}
 
 SharedStream::~SharedStream() {
     closing_.store(true, std::memory_order_release);
@@ -93,12 +99,12 @@ std::string SharedStream::subscribe(const Auth& auth, const StreamOptions& optio
         std::lock_guard lock(mutex_);
         auth_ = auth;
         options_ = options;
-        options_.context.reset();  // this is the context's: holding it would keep it for ever
+        options_.context.reset();  // the context owns this: holding it would keep it for ever
         options_.events.reset();   // one stream's; the connection tells every subscriber
         options_.reads.reset();    // one stream's, kept with its subscription
         // Known before the rule is added, so that a post matching it which arrives before the
         // service's answer already finds its subscriber by the tag.
-        tag = context_.ruleTag() + ":" + std::to_string(++tags_);
+        tag = tags_->ruleTag() + ":" + std::to_string(++tagged_);
         subscriptions_.push_back({{}, tag, value, subscriber, options.reads});
         subscriberCount_.store(subscriptions_.size(), std::memory_order_release);
     }
@@ -157,7 +163,7 @@ std::string SharedStream::addRule(const Auth& auth, const StreamOptions& options
                                   const std::function<bool()>& cancelled) {
     std::lock_guard rules(rulesMutex_);
     if (!keyLock_) {
-        keyLock_ = AppKeyLock::tryAcquire(context_.lockSeed(), auth.consumerKey());
+        keyLock_ = AppKeyLock::tryAcquire(lockSeed_, auth.consumerKey());
         if (!keyLock_)
             throw RuleRefused(std::string(kAnotherPelloran));
         staleDeleted_ = false;  // another process may have held the lock meanwhile
@@ -347,7 +353,7 @@ ConnectionOutcome SharedStream::connectOnce(ReconnectLoop& loop, std::string& to
     try {
         if (options.beforeConnect)
             options.beforeConnect();
-        token = context_.bearerToken(auth, options.v2BaseUrl, options, ended, refusedToken);
+        token = token_->get(auth, options, ended, refusedToken);
         ConnectionRequest request;
         request.url = options.v2BaseUrl + "/2/tweets/search/stream" + kStreamQuery;
         request.authorization = "Bearer " + token;

@@ -37,7 +37,8 @@
 
 namespace twitter {
 
-class ServiceContext;
+class BearerToken;
+class RuleTags;
 struct V2StreamMessage;
 
 // One Stream's end of the shared connection. The calls come on the connection's thread, but for
@@ -56,21 +57,24 @@ class SharedStreamSubscriber {
 
 class SharedStream {
   public:
-    explicit SharedStream(ServiceContext& context);
+    // Asks with `token` (shared with the usage reader), tags its rules with `tags`, and holds the
+    // app key's lock under `lockSeed` while it has rules in use.
+    SharedStream(std::shared_ptr<BearerToken> token, std::shared_ptr<const RuleTags> tags,
+                 std::string lockSeed);
     ~SharedStream();  // closes the connection and waits for its thread
     SharedStream(const SharedStream&) = delete;
     SharedStream& operator=(const SharedStream&) = delete;
 
     // Adds the rule `value` (or reuses the same rule when the service already has it) and hands
     // the posts it matches to `subscriber` from then on, opening the connection if none is open.
-    // Returns the rule's id. Makes its requests on the calling thread. Throws RuleRefused, or
-    // ApiError when the service cannot be reached.
+    // Returns the rule's id. Each rule is tagged "<RuleTags::ruleTag()>:<n>", so that its posts
+    // find their subscriber by the tag even before the service has said the rule's id. Makes its
+    // requests on the calling thread. Throws RuleRefused, or ApiError when the service cannot be
+    // reached.
     std::string subscribe(const Auth& auth, const StreamOptions& options, const std::string& value,
                           std::shared_ptr<SharedStreamSubscriber> subscriber,
                           const std::function<bool()>& cancelled);
 
-    // Each rule is tagged "<ServiceContext::ruleTag()>:<n>", so that its posts find their
-    // subscriber by the tag even before the service has said the rule's id.
     // Hands `subscriber` nothing more; deletes the rule when no other subscriber uses it and this
     // process added it; closes the connection when nobody is left. Requests on the calling thread;
     // a failure to delete is reported on standard error, not thrown.
@@ -120,7 +124,9 @@ class SharedStream {
     // Wakes the connection's thread wherever it waits (after shouldEnd may have turned true).
     void wake();
 
-    ServiceContext& context_;
+    std::shared_ptr<BearerToken> token_;
+    std::shared_ptr<const RuleTags> tags_;
+    std::string lockSeed_;
     StreamRules rulesClient_;
 
     std::mutex rulesMutex_;  // one rule request at a time; held across each change of rules_
@@ -133,7 +139,7 @@ class SharedStream {
     mutable std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
     std::vector<Subscription> subscriptions_;
-    unsigned tags_ = 0;  // rules tagged so far
+    unsigned tagged_ = 0;  // rules tagged so far
     Auth auth_{"", ""};
     StreamOptions options_;
     bool threadRunning_ = false;

@@ -2,7 +2,7 @@
 #include "twitter/stream_report.h"
 
 #include "textio/console.h"
-#include "twitter/service_context.h"
+#include "twitter/api_families.h"
 #include "twitter/stream_connection.h"
 
 namespace twitter {
@@ -25,7 +25,7 @@ struct Lines {
     }
 
     void operator()(const StreamSwitchedToV2& e) const {
-        textio::consoleErrorLine(switchLine(ServiceContext::Family::Stream, e.reason));
+        textio::consoleErrorLine(switchLine(ApiFamily::Stream, e.reason));
     }
 
     void operator()(const StreamGaveUp& e) const {

@@ -4,8 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "twitter/answer.h"
+#include "twitter/bearer_token.h"
 #include "twitter/http_session.h"
-#include "twitter/service_context.h"
+#include "twitter/rule_tags.h"
 #include "twitter/service_error.h"
 #include "twitter/spent_usage.h"
 #include "twitter/v2_refusal.h"
@@ -49,12 +50,12 @@ HttpAnswer StreamRules::request(const Auth& auth, const StreamOptions& options,
         request.contentType = "application/json";
         request.body = body;
     }
-    std::string token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled);
+    std::string token = token_.get(auth, options, cancelled);
     for (int attempt = 0;; ++attempt) {
         request.authorization = "Bearer " + token;
         HttpAnswer answer = session.send(request, kRulesEndpoint);
         if (answer.status == 401 && attempt == 0) {
-            token = context_.bearerToken(auth, options.v2BaseUrl, options, cancelled, token);
+            token = token_.get(auth, options, cancelled, token);
             continue;
         }
         return answer;
@@ -123,8 +124,8 @@ void StreamRules::removeStale(const Auth& auth, const StreamOptions& options,
                               const std::function<bool()>& cancelled) {
     std::vector<std::string> stale;
     for (const Listed& rule : list(auth, options, cancelled)) {
-        if (rule.tag.starts_with(context_.machineTag() + ":") &&
-            !rule.tag.starts_with(context_.ruleTag() + ":"))
+        if (rule.tag.starts_with(tags_.machineTag() + ":") &&
+            !rule.tag.starts_with(tags_.ruleTag() + ":"))
             stale.push_back(rule.id);
     }
     remove(auth, options, stale, cancelled);

@@ -17,7 +17,10 @@
 
 namespace twitter {
 
-class ServiceContext;
+class BearerToken;
+class RuleTags;
+
+inline constexpr const char* kRulesEndpoint = "tweets/search/stream/rules";
 
 // The service would not take a rule (invalid, over the cap, an access level without the
 // stream); what() is the service's title and detail.
@@ -33,7 +36,8 @@ inline constexpr std::string_view kAnotherPelloran =
 
 class StreamRules {
   public:
-    explicit StreamRules(ServiceContext& context) : context_(context) {}
+    // Asks with `token`; the rules of this process are those tagged with `tags`.
+    StreamRules(BearerToken& token, const RuleTags& tags) : token_(token), tags_(tags) {}
 
     struct Added {
         std::string id;
@@ -58,9 +62,9 @@ class StreamRules {
     void remove(const Auth& auth, const StreamOptions& options, const std::vector<std::string>& ids,
                 const std::function<bool()>& cancelled);
 
-    // Deletes the rules tagged by this machine (ServiceContext::machineTag) that are not this
-    // process's (ServiceContext::ruleTag); call it only while holding the app key's lock, when
-    // no other process of this machine can own them. Throws ApiError.
+    // Deletes the rules tagged by this machine (RuleTags::machineTag) that are not this process's
+    // (RuleTags::ruleTag); call it only while holding the app key's lock, when no other process
+    // of this machine can own them. Throws ApiError.
     void removeStale(const Auth& auth, const StreamOptions& options,
                      const std::function<bool()>& cancelled);
 
@@ -69,7 +73,8 @@ class StreamRules {
     HttpAnswer request(const Auth& auth, const StreamOptions& options, const std::string& method,
                        const std::string& body, const std::function<bool()>& cancelled);
 
-    ServiceContext& context_;
+    BearerToken& token_;
+    const RuleTags& tags_;
 };
 
 }  // namespace twitter

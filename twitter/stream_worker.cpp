@@ -132,7 +132,7 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
     const MessageFramer::Handler onMessage = [this](std::string_view m) { return deliverOne(m); };
     const CurlMulti multi;
     const Registered registered(*this, multi);
-    ServiceContext& context = contextOf(options_.context);
+    ApiFamilies& apis = contextOf(options_.context).apis();
 
     ReconnectLoop::Family family;
     family.api = StreamApi::V11;
@@ -143,8 +143,8 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
             if (stopRequested())
                 return {};
             request.authorization = signer_.header("POST", request.url, {{"track", track}});
-            return readConnection(multi, request, stopped, onMessage, [&loop, &context] {
-                context.servedV11(ServiceContext::Family::Stream);
+            return readConnection(multi, request, stopped, onMessage, [&loop, &apis] {
+                apis.servedV11(ApiFamily::Stream);
                 loop.accepted();
             });
         } catch (const std::exception& e) {
@@ -248,14 +248,14 @@ void StreamWorker::runV2(const std::string& track) {
 void StreamWorker::run(const std::string& track) {
     {
         const CurrentWorker self(this);
-        ServiceContext& context = contextOf(options_.context);
-        bool v2 = context.usesV2(ServiceContext::Family::Stream);
+        ApiFamilies& apis = contextOf(options_.context).apis();
+        bool v2 = apis.usesV2(ApiFamily::Stream);
         if (!v2) {
             std::string refusal;
             if (runV11(track, refusal) == V11End::Refused) {
                 const StreamSwitchedToV2 switched{refusal};
                 // The line is the process's, written by the stream that made the switch.
-                if (context.switchToV2(ServiceContext::Family::Stream))
+                if (apis.switchToV2(ApiFamily::Stream))
                     reportStreamEvent(switched);
                 tellOwn(switched);
                 v2 = true;

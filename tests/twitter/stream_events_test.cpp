@@ -235,7 +235,7 @@ TEST(StreamEventShared, EveryStreamOnTheConnectionHearsItsWaitsAndAJoinerThatItI
         {lively({StreamStep::v2Post(post(1)), StreamStep::awaitRules(3)}, StreamPlan::End::Close)},
         lively({StreamStep::v2Post(post(2))}));
     const auto context = std::make_shared<ServiceContext>();
-    context->switchToV2(ServiceContext::Family::Stream);
+    context->apis().switchToV2(ApiFamily::Stream);
     StreamOptions o;
     o.v2BaseUrl = fake.baseUrl();
     o.context = context;

@@ -10,6 +10,8 @@
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_tweets.h"
 #include "tests/twitter/stream_test_support.h"
+#include "twitter/bearer_token.h"
+#include "twitter/rule_tags.h"
 #include "twitter/service_context.h"
 #include "twitter/shared_stream.h"
 #include "twitter/spent_usage.h"
@@ -133,8 +135,8 @@ TEST_P(StreamSwitch, OnlyTheRefusalsMoveTheStreamToV2WithOneLine) {
     stream.disconnect();
     ASSERT_TRUE(eventually([&] { return !stream.running(); }));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(h.context->usesV2(ServiceContext::Family::Stream), c.switches);
-    EXPECT_EQ(h.context->usesV2(ServiceContext::Family::Rest), false);
+    EXPECT_EQ(h.context->apis().usesV2(ApiFamily::Stream), c.switches);
+    EXPECT_EQ(h.context->apis().usesV2(ApiFamily::Rest), false);
     EXPECT_EQ(sameFields(listener->messages().front(), post(c.switches ? 2 : 1)), true)
         << listener->messages().front();
     const std::string line = "the service refused the v1.1 filtered stream";
@@ -162,7 +164,7 @@ TEST(StreamSwitch, Json403GivesUpOnV11WithoutTryingV2) {
     h.fake.setStreamPlans({}, StreamPlan::refuse(403));
     Stream& stream = h.start("pelloran", std::make_shared<RecordingListener>());
     ASSERT_TRUE(eventually([&] { return !stream.running(); }));
-    EXPECT_FALSE(h.context->usesV2(ServiceContext::Family::Stream));
+    EXPECT_FALSE(h.context->apis().usesV2(ApiFamily::Stream));
     EXPECT_EQ(h.events->gaveUp().size(), 1u);
     EXPECT_EQ(h.fake.tokenRequests(), 0u);
 }
@@ -173,7 +175,7 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
     V2Harness h;
     h.fake.addRule("someone's rule", "their-tag");
     // Left behind by an earlier process of this machine, and one of another machine's.
-    h.fake.addRule("#old", h.context->machineTag() + ":0000deadbeef:1");
+    h.fake.addRule("#old", h.context->ruleTags().machineTag() + ":0000deadbeef:1");
     h.fake.addRule("#far", "pelloran:0badf00d:0000deadbeef:1");
     h.fake.setV2StreamPlans(
         {}, posts({StreamStep::v2Post(post(1), {"#cats"}), StreamStep::awaitRules(4),
@@ -193,7 +195,7 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
               (std::vector<std::string>{"someone's rule", "#far", "#cats", "@dogs OR (fur ball)"}));
     for (const fake::FakeRule& r : h.fake.rules()) {
         if (r.value != "someone's rule" && r.value != "#far") {
-            EXPECT_TRUE(r.tag.starts_with(h.context->ruleTag() + ":")) << r.tag;
+            EXPECT_TRUE(r.tag.starts_with(h.context->ruleTags().ruleTag() + ":")) << r.tag;
         }
     }
     ASSERT_EQ(cats->messages().size(), 2u);
@@ -223,7 +225,7 @@ TEST(StreamV2, ASecondInstanceWithTheSameKeysIsToldAndLeavesTheFirstOnesRuleAlon
     Stream& one = h.start("#cats", first);
     ASSERT_TRUE(first->waitForCount(1));
     // Left by the first instance's earlier process: only the lock's holder may delete it.
-    h.fake.addRule("#old", h.context->machineTag() + ":0000deadbeef:1");
+    h.fake.addRule("#old", h.context->ruleTags().machineTag() + ":0000deadbeef:1");
 
     const auto second = std::make_shared<ServiceContext>(h.context->lockSeed());
     const auto told = std::make_shared<RecordingEvents>();
@@ -303,7 +305,7 @@ TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
     h.fake.addRule("someone's", "their-tag");
     ASSERT_TRUE(listener->waitForCount(2));
     EXPECT_EQ(h.fake.tokenRequests(), 2u);
-    EXPECT_EQ(h.context->tokenFetches(), 2);
+    EXPECT_EQ(h.context->bearerToken().fetches(), 2);
     h.start("two", std::make_shared<RecordingListener>());
     EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 3; }));
     EXPECT_EQ(h.fake.tokenRequests(), 2u);
