@@ -11,9 +11,9 @@
 
 #include "fuzz_support.h"
 #include "reference_utf8.h"
-#include "twitter/json_scan.h"
-#include "twitter/service_error.h"
-#include "twitter/spent_usage.h"
+#include "twitter/answers/service_error.h"
+#include "twitter/answers/spent_usage.h"
+#include "twitter/json/json_scan.h"
 
 namespace {
 

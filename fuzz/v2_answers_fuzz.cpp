@@ -17,11 +17,12 @@
 #include "fuzz_support.h"
 #include "reference_json.h"
 #include "reference_utf8.h"
-#include "twitter/answer.h"
+#include "twitter/answers/answer.h"
+#include "twitter/answers/usage_answer.h"
+#include "twitter/answers/v2_answers.h"
 #include "twitter/api_error.h"
 #include "twitter/project_usage.h"
 #include "twitter/rest_client.h"
-#include "twitter/v2_answers.h"
 
 namespace {
 

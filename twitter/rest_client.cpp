@@ -10,16 +10,16 @@
 
 #include "textio/console.h"
 #include "textio/json_text.h"
-#include "twitter/answer.h"
+#include "twitter/answers/answer.h"
+#include "twitter/answers/decimal_id.h"
+#include "twitter/answers/service_error.h"
+#include "twitter/answers/v2_answers.h"
 #include "twitter/api_error.h"
-#include "twitter/decimal_id.h"
-#include "twitter/http_session.h"
-#include "twitter/json_scan.h"
-#include "twitter/oauth.h"
-#include "twitter/request_retry.h"
+#include "twitter/http/http_session.h"
+#include "twitter/http/request_retry.h"
+#include "twitter/http/signer.h"
+#include "twitter/json/json_scan.h"
 #include "twitter/service_context.h"
-#include "twitter/service_error.h"
-#include "twitter/v2_answers.h"
 
 namespace twitter {
 namespace {
@@ -76,7 +76,7 @@ struct RestClient::Impl {
 
     // The result of `attempt`, one try of a request (signed afresh, so each try has a nonce and
     // timestamp of its own) and the reading of its answer, which throws ApiError when it failed.
-    // A failure that request_retry.h says to ask again about is asked again after its wait,
+    // A failure that http/request_retry.h says to ask again about is asked again after its wait,
     // said on standard error; the last try's failure is thrown. `attempt` changes nothing until
     // it returns, so that every try asks exactly the same.
     template <typename Attempt>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "twitter/service_context.h"
 
-#include "twitter/bearer_token.h"
-#include "twitter/rule_tags.h"
-#include "twitter/shared_stream.h"
+#include "twitter/http/bearer_token.h"
+#include "twitter/v2_stream/rule_tags.h"
+#include "twitter/v2_stream/shared_stream.h"
 
 namespace twitter {
 namespace {

@@ -23,9 +23,9 @@ class ServiceContext {
   public:
     // A context of its own: its lock seed is random, so that it meets no other context's lock.
     ServiceContext();
-    // A context whose streams share the per-app-key lock (app_key_lock.h) with every other one
-    // under `lockSeed`, in this process or another, and whose rule tags name `machine` (this
-    // machine when not given): the process's uses a fixed seed and this machine; tests play a
+    // A context whose streams share the per-app-key lock (v2_stream/app_key_lock.h) with every
+    // other one under `lockSeed`, in this process or another, and whose rule tags name `machine`
+    // (this machine when not given): the process's uses a fixed seed and this machine; tests play a
     // second instance with the seed of the first, or another machine.
     explicit ServiceContext(std::string lockSeed);
     ServiceContext(std::string lockSeed, const std::string& machine);

@@ -13,8 +13,8 @@
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_tweets.h"
 #include "twitter/service_context.h"
-#include "twitter/shared_stream.h"
 #include "twitter/stream.h"
+#include "twitter/v2_stream/shared_stream.h"
 
 namespace {
 

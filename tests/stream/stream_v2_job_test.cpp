@@ -14,12 +14,12 @@
 
 #include "stream/usage_watch.h"
 #include "tests/stream/stream_page_env.h"
-#include "twitter/app_key_lock.h"
-#include "twitter/rule_tags.h"
+#include "twitter/answers/spent_usage.h"
 #include "twitter/service_context.h"
-#include "twitter/shared_stream.h"
-#include "twitter/spent_usage.h"
 #include "twitter/stream.h"
+#include "twitter/v2_stream/app_key_lock.h"
+#include "twitter/v2_stream/rule_tags.h"
+#include "twitter/v2_stream/shared_stream.h"
 
 namespace pelloran {
 namespace {

@@ -14,9 +14,9 @@
 #include "sentiment/text_normalizer.h"
 #include "textio/json_text.h"
 #include "textio/utf8.h"
-#include "twitter/json_scan.h"
-#include "twitter/v11_escape.h"
-#include "twitter/v2_post.h"
+#include "twitter/json/json_scan.h"
+#include "twitter/reshape/v11_escape.h"
+#include "twitter/reshape/v2_post.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // An answer's body read once: its members, API v2's problems and v1.1's error, in whatever shape
 // the service sends them, and what is no JSON object at all.
 
-#include "twitter/answer.h"
+#include "twitter/answers/answer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "twitter/json_scan.h"
+#include "twitter/json/json_scan.h"
 
 namespace twitter {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "twitter/app_key_lock.h"
-#include "twitter/rule_tags.h"
 #include "twitter/service_context.h"
+#include "twitter/v2_stream/app_key_lock.h"
+#include "twitter/v2_stream/rule_tags.h"
 
 namespace twitter {
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "tests/support/fake_service.h"
+#include "twitter/answers/service_error.h"
 #include "twitter/api_error.h"
-#include "twitter/oauth.h"
-#include "twitter/service_error.h"
+#include "twitter/http/signer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "twitter/request_retry.h"
+#include "twitter/http/request_retry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "twitter/service_error.h"
+#include "twitter/answers/service_error.h"
 
 namespace twitter {
 namespace {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "twitter/decimal_id.h"
-#include "twitter/json_scan.h"
-#include "twitter/service_error.h"
+#include "twitter/answers/decimal_id.h"
+#include "twitter/answers/service_error.h"
+#include "twitter/json/json_scan.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "tests/support/fake_service.h"
 #include "tests/twitter/api_error_from.h"
+#include "twitter/answers/spent_usage.h"
 #include "twitter/api_error.h"
 #include "twitter/rest_client.h"
 #include "twitter/service_context.h"
-#include "twitter/spent_usage.h"
 
 namespace twitter {
 namespace {

@@ -14,8 +14,8 @@
 #include "tests/support/fake_v2_json.h"
 #include "tests/twitter/stream_test_support.h"
 #include "twitter/service_context.h"
-#include "twitter/shared_stream.h"
 #include "twitter/stream.h"
+#include "twitter/v2_stream/shared_stream.h"
 
 namespace twitter {
 namespace {

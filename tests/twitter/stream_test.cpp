@@ -21,8 +21,8 @@
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_tweets.h"
 #include "tests/twitter/stream_test_support.h"
-#include "twitter/curl_handles.h"
-#include "twitter/message_framer.h"
+#include "twitter/connection/message_framer.h"
+#include "twitter/http/curl_handles.h"
 
 namespace twitter {
 namespace {

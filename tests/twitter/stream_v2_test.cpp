@@ -10,13 +10,13 @@
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_tweets.h"
 #include "tests/twitter/stream_test_support.h"
-#include "twitter/bearer_token.h"
-#include "twitter/rule_tags.h"
+#include "twitter/answers/spent_usage.h"
+#include "twitter/http/bearer_token.h"
 #include "twitter/service_context.h"
-#include "twitter/shared_stream.h"
-#include "twitter/spent_usage.h"
 #include "twitter/stream.h"
-#include "twitter/stream_rules.h"
+#include "twitter/v2_stream/rule_tags.h"
+#include "twitter/v2_stream/shared_stream.h"
+#include "twitter/v2_stream/stream_rules.h"
 
 namespace twitter {
 namespace {

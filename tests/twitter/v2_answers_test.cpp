@@ -8,11 +8,12 @@
 #include <functional>
 #include <optional>
 
-#include "twitter/answer.h"
+#include "twitter/answers/answer.h"
+#include "twitter/answers/usage_answer.h"
+#include "twitter/answers/v2_answers.h"
 #include "twitter/api_error.h"
 #include "twitter/project_usage.h"
 #include "twitter/rest_client.h"
-#include "twitter/v2_answers.h"
 
 namespace twitter {
 namespace {

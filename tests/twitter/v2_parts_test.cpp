@@ -10,10 +10,10 @@
 #include <string>
 
 #include "twitter/read_tally.h"
-#include "twitter/track_rule.h"
-#include "twitter/v11_escape.h"
-#include "twitter/v11_message.h"
-#include "twitter/v2_post.h"
+#include "twitter/reshape/v11_escape.h"
+#include "twitter/reshape/v11_message.h"
+#include "twitter/reshape/v2_post.h"
+#include "twitter/v2_stream/track_rule.h"
 
 namespace twitter {
 namespace {

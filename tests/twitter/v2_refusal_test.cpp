@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "twitter/problem.h"
-#include "twitter/service_error.h"
-#include "twitter/spent_usage.h"
-#include "twitter/v2_refusal.h"
+#include "twitter/answers/problem.h"
+#include "twitter/answers/service_error.h"
+#include "twitter/answers/spent_usage.h"
+#include "twitter/answers/v2_refusal.h"
 
 namespace twitter {
 namespace {
