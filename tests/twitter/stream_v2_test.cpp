@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // The stream over API v2 against the loopback fake: the switch from v1.1, the bearer token, the
-// app's rules and its one shared connection, the v2 faults, and what reaches the listener.
+// app's rules and its one shared connection, quiet connections, and what reaches the listener
+// (the faults of a connection, over either API: stream_fault_test.cpp).
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "tests/support/fake_service.h"
-#include "tests/support/fake_tweets.h"
-#include "tests/twitter/stream_test_support.h"
+#include "tests/twitter/stream_posts.h"
 #include "twitter/answers/spent_usage.h"
 #include "twitter/http/bearer_token.h"
 #include "twitter/service_context.h"
@@ -20,46 +18,6 @@
 
 namespace twitter {
 namespace {
-
-using fake::FakeService;
-using fake::StreamPlan;
-using fake::StreamStep;
-
-fake::Tweet post(int n, std::string text = {}) {
-    fake::Tweet t;
-    t.id = std::to_string(1234567890123456000 + n);
-    t.text = text.empty() ? "post " + std::to_string(n) + " caf\xc3\xa9 \xf0\x9f\x98\x80" : text;
-    t.user.screenName = "poster" + std::to_string(n % 3);
-    return t;
-}
-
-// What the v1.1 stream would have said for the same post: the listener must get a message whose
-// text, screen name and id members read the same bytes.
-std::string v11Text(const fake::Tweet& t) {
-    const std::string literal = fake::jsonString(t.text);
-    return literal.substr(1, literal.size() - 2);
-}
-
-bool sameFields(const std::string& message, const fake::Tweet& t) {
-    return message.find(",\"text\":\"" + v11Text(t) + "\",\"source\"") != std::string::npos &&
-           message.find(",\"screen_name\":\"" + t.user.screenName + "\",\"location\"") !=
-               std::string::npos &&
-           message.find(",\"id\":" + t.id + ",\"id_str") != std::string::npos;
-}
-
-StreamPlan posts(std::vector<StreamStep> steps, StreamPlan::End end = StreamPlan::End::Hold) {
-    StreamPlan p;
-    p.steps = std::move(steps);
-    p.end = end;
-    p.keepAliveEvery = 20ms;
-    return p;
-}
-
-FakeService::Options refusing(FakeService::Options::V11 how = FakeService::Options::V11::Refuse) {
-    FakeService::Options o;
-    o.v11 = how;
-    return o;
-}
 
 // Streams against one fake with a context of their own, ended before the fake goes.
 struct V2Harness {
@@ -514,78 +472,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Reference to invalid operator 'pelloran'."}),
     [](const testing::TestParamInfo<DeletedCase>& row) { return row.param.name; });
 
-// --- Faults of the v2 stream ---------------------------------------------------------------------
-
-struct V2FaultCase {
-    std::string name;
-    std::vector<StreamPlan> plans;
-    std::vector<int> expected;     // the posts, in order
-    std::vector<long long> waits;  // ms
-    std::size_t connections;
-    bool newClosesOld = false;  // the fake follows that reading of the documentation
-};
-
-void PrintTo(const V2FaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class V2Fault : public testing::TestWithParam<V2FaultCase> {};
-
-TEST_P(V2Fault, DeliversEveryPostOnceAndWaitsAsDocumented) {
-    const V2FaultCase& c = GetParam();
-    FakeService::Options fakeOptions = refusing();
-    fakeOptions.v2NewConnectionClosesOld = c.newClosesOld;
-    V2Harness h(fakeOptions);
-    h.fake.setV2StreamPlans(c.plans, posts({StreamStep::v2Post(post(9))}));
-    auto listener = std::make_shared<RecordingListener>();
-    StreamOptions o = h.options();
-    o.v2StallTimeout = 1s;
-    h.start("pelloran", listener, o);
-    ASSERT_TRUE(listener->waitForCount(c.expected.size() + 1));
-    EXPECT_EQ(h.fake.v2StreamConnections(), c.connections);
-    const std::vector<std::string> got = listener->messages();
-    ASSERT_EQ(got.size(), c.expected.size() + 1);
-    for (std::size_t i = 0; i < c.expected.size(); ++i)
-        EXPECT_TRUE(sameFields(got[i], post(c.expected[i]))) << i << ": " << got[i];
-    EXPECT_TRUE(sameFields(got.back(), post(9)));
-    EXPECT_EQ(h.sleeper.waits(), c.waits);
-    EXPECT_TRUE(h.events->gaveUp().empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, V2Fault,
-    testing::Values(V2FaultCase{"OperationalDisconnectReconnectsAtOnce",
-                                {posts({StreamStep::v2Post(post(1)),
-                                        StreamStep::message(fake::operationalDisconnect())},
-                                       StreamPlan::End::Close)},
-                                {1},
-                                {},
-                                2},
-                    V2FaultCase{"TooManyConnectionsWaitsAMinuteDoubling",
-                                {StreamPlan::refuse(429), StreamPlan::refuse(429)},
-                                {},
-                                {60'000, 120'000},
-                                3},
-                    V2FaultCase{"NoRules409IsAnHttpError",
-                                {StreamPlan::refuse(409), StreamPlan::refuse(409)},
-                                {},
-                                {5'000, 10'000},
-                                3},
-                    V2FaultCase{"ServiceUnavailable", {StreamPlan::refuse(503)}, {}, {5'000}, 2},
-                    V2FaultCase{"StallIsADrop",
-                                {posts({StreamStep::v2Post(post(1))}, StreamPlan::End::Stall)},
-                                {1},
-                                {},
-                                2,
-                                true},
-                    V2FaultCase{"DropMidPostDeliversNoPart",
-                                {posts({StreamStep::v2Post(post(1)),
-                                        StreamStep::partial(std::string(600, 'x'), 300)})},
-                                {1},
-                                {},
-                                2}),
-    [](const testing::TestParamInfo<V2FaultCase>& row) { return row.param.name; });
-
 // --- Quiet and silent connections ---------------------------------------------------------------
 
 // The service's time scaled down a hundredfold: 20 s of it are 200 ms here.
@@ -670,48 +556,6 @@ TEST(StreamV2, NoticesAndErrorsAreNotHandedOnAsPosts) {
     ASSERT_TRUE(listener->waitForCount(1));
     EXPECT_EQ(listener->messages().size(), 1u);
     EXPECT_TRUE(sameFields(listener->messages()[0], post(1)));
-}
-
-std::size_t entriesIn(const char* dir) {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
-        ++n;
-    return n;
-}
-
-TEST(StreamV2, ManyRunsAndStopsLeaveNoRuleThreadOrDescriptorBehind) {
-    V2Harness h;
-    // A post every few milliseconds: a Run that comes while the last connection is still
-    // closing may find it open and add its rule to it, as a second Run does.
-    std::vector<StreamStep> steps;
-    for (int i = 0; i < 2000; ++i) {
-        steps.push_back(StreamStep::v2Post(post(1)));
-        steps.push_back(StreamStep::stall(5ms));
-    }
-    h.fake.setV2StreamPlans({}, posts(std::move(steps)));
-    const auto cycle = [&] {
-        auto listener = std::make_shared<RecordingListener>();
-        Stream stream(fake::fakeAuth(), listener, h.options());
-        stream.filter({"#cycle"});
-        ASSERT_TRUE(listener->waitForCount(1));
-        stream.disconnect();
-        ASSERT_TRUE(eventually([&] { return !stream.running(); }));
-    };
-    cycle();
-    ASSERT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
-    ASSERT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 0; }));
-    const std::size_t fds = entriesIn("/proc/self/fd");
-    const std::size_t tasks = entriesIn("/proc/self/task");
-    for (int i = 0; i < 20; ++i)
-        cycle();
-    EXPECT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
-    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 0; }));
-    EXPECT_TRUE(eventually([&] {
-        return entriesIn("/proc/self/fd") <= fds && entriesIn("/proc/self/task") <= tasks;
-    }));
-    EXPECT_TRUE(h.fake.rules().empty());
-    EXPECT_LE(h.fake.v2StreamConnections(), 21u);
-    EXPECT_EQ(h.fake.tokenRequests(), 1u);
 }
 
 // --- What the listener gets ----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 namespace twitter {
 
+// The token endpoint, as failures name it.
 inline constexpr const char* kTokenEndpoint = "oauth2/token";
 
 class BearerToken {

@@ -20,6 +20,7 @@ namespace twitter {
 class BearerToken;
 class RuleTags;
 
+// The rules endpoint, as failures name it.
 inline constexpr const char* kRulesEndpoint = "tweets/search/stream/rules";
 
 // The service would not take a rule (invalid, over the cap, an access level without the
