@@ -126,40 +126,6 @@ std::optional<std::string_view> topLevelStringMember(std::string_view object,
     return std::nullopt;
 }
 
-bool forEachMember(std::string_view object,
-                   const std::function<void(std::string_view name, std::string_view value)>& f) {
-    try {
-        std::size_t i = skipSpace(object, 0);
-        if (i >= object.size() || object[i] != '{')
-            return false;
-        i = skipSpace(object, i + 1);
-        if (i < object.size() && object[i] == '}')
-            return true;
-        while (i < object.size() && object[i] == '"') {
-            const std::size_t keyEnd = skipString(object, i);
-            const std::string_view name = object.substr(i + 1, keyEnd - i - 2);
-            i = skipSpace(object, keyEnd);
-            if (i >= object.size() || object[i] != ':')
-                return false;
-            i = skipSpace(object, i + 1);
-            if (i >= object.size())
-                return false;
-            const std::size_t valueEnd = skipValue(object, i);
-            if (valueEnd == i)
-                return false;
-            f(name, object.substr(i, valueEnd - i));
-            i = skipSpace(object, valueEnd);
-            if (i < object.size() && object[i] == '}')
-                return true;
-            if (i >= object.size() || object[i] != ',')
-                return false;
-            i = skipSpace(object, i + 1);
-        }
-    } catch (const std::invalid_argument&) {
-    }
-    return false;
-}
-
 std::string replaceLoneSurrogates(std::string_view json) {
     std::string out;
     out.reserve(json.size());

@@ -6,7 +6,6 @@
 // split into its elements' raw texts here, and each element's id_str is read from the raw text.
 
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,15 +41,10 @@ std::vector<std::string_view> splitJsonArray(std::string_view array);
 // nothing when the object has no such member or it is not a string.
 std::optional<std::string_view> topLevelStringMember(std::string_view object, std::string_view key);
 
-// Calls f(name, rawValue) for each member at the top level of a JSON object, in order; the name
-// is still escaped and the value is its raw text (a string keeps its quotes). Returns false when
-// the text is not a complete object; members before the fault have been seen then.
-bool forEachMember(std::string_view object,
-                   const std::function<void(std::string_view name, std::string_view value)>& f);
-
 // The JSON text with every \u escape of a lone UTF-16 surrogate replaced by \ufffd; escapes of
 // proper surrogate pairs and everything else stay as they are (escapes read by
-// textio/json_text.h).
+// textio/json_text.h). The answers' one reader (answers/answer.h) guards every text it parses
+// with it.
 std::string replaceLoneSurrogates(std::string_view json);
 
 }  // namespace twitter
