@@ -30,8 +30,15 @@ function(pelloran_layer_probe test target property header)
     COMMAND_EXPAND_LISTS)
 endfunction()
 
-# The probe <test> must fail because <header> is not found.
-function(pelloran_layer_probe_fails test header)
+# The probe that the sources of <layer> (its folder <folder>) reach <header> of <what> when
+# <allowed> is true, and that they fail for want of it, and for no other reason, when it is false.
+function(pelloran_layer_reach folder layer what header allowed)
+  if(allowed)
+    pelloran_layer_probe("layers/${folder}/may_use/${what}" ${layer} INCLUDE_DIRECTORIES ${header})
+    return()
+  endif()
+  set(test "layers/${folder}/may_not_use/${what}")
+  pelloran_layer_probe(${test} ${layer} INCLUDE_DIRECTORIES ${header})
   string(REGEX REPLACE "([.+])" "\\\\\\1" header_pattern "${header}")
   set_tests_properties(${test} PROPERTIES
     PASS_REGULAR_EXPRESSION "${header_pattern}: No such file or directory")
@@ -59,28 +66,20 @@ function(pelloran_layer_probes)
       get_target_property(part_probes ${other} PELLORAN_PART_PROBES)
       foreach(header ${part_probes})
         get_filename_component(part ${header} DIRECTORY)
-        if(other STREQUAL layer)
-          pelloran_layer_probe("layers/${folder}/may_use/${part}" ${layer} INCLUDE_DIRECTORIES
-                               ${header})
-        else()
-          pelloran_layer_probe("layers/${folder}/may_not_use/${part}" ${layer}
-                               INCLUDE_DIRECTORIES ${header})
-          pelloran_layer_probe_fails("layers/${folder}/may_not_use/${part}" ${header})
-        endif()
+        string(COMPARE EQUAL "${other}" "${layer}" own)
+        pelloran_layer_reach(${folder} ${layer} ${part} ${header} ${own})
       endforeach()
       if(other STREQUAL layer)
         continue()
       endif()
       get_target_property(header ${other} PELLORAN_PROBE_HEADER)
-      list(FIND deps ${other} allowed)
-      if(allowed GREATER -1)
-        pelloran_layer_probe("layers/${folder}/may_use/${other_folder}" ${layer}
-                             INCLUDE_DIRECTORIES ${header})
+      list(FIND deps ${other} at)
+      if(at EQUAL -1)
+        set(allowed FALSE)
       else()
-        pelloran_layer_probe("layers/${folder}/may_not_use/${other_folder}" ${layer}
-                             INCLUDE_DIRECTORIES ${header})
-        pelloran_layer_probe_fails("layers/${folder}/may_not_use/${other_folder}" ${header})
+        set(allowed TRUE)
       endif()
+      pelloran_layer_reach(${folder} ${layer} ${other_folder} ${header} ${allowed})
     endforeach()
 
     get_target_property(part_probes ${layer} PELLORAN_PART_PROBES)

@@ -14,9 +14,6 @@
 #include "tests/support/fake_v2_json.h"
 #include "tests/twitter/stream_posts.h"
 #include "twitter/connection/message_framer.h"
-#include "twitter/service_context.h"
-#include "twitter/stream.h"
-#include "twitter/v2_stream/shared_stream.h"
 
 namespace twitter {
 namespace {
@@ -56,42 +53,16 @@ StreamStep cutShort(StreamApi api, int n, std::size_t bytes) {
         bytes);
 }
 
-// A stream of either API against one fake, with a context of its own, ended before the fake goes.
-struct FaultHarness {
+// Streams of one API against one fake.
+struct FaultHarness : StreamHarness {
     explicit FaultHarness(StreamApi streamApi, bool newClosesOld = false)
-        : api(streamApi), fake(fakeOptions(streamApi, newClosesOld)) {}
-    ~FaultHarness() {
-        for (auto& s : streams)
-            s->disconnect();
-        for (auto& s : streams)
-            eventually([&] { return !s->running(); });
-        eventually([&] { return !context->sharedStream().connected(); });
-    }
+        : StreamHarness(fakeOptions(streamApi, newClosesOld)), api(streamApi) {}
 
     static FakeService::Options fakeOptions(StreamApi streamApi, bool newClosesOld) {
         // Over v2 the fake refuses v1.1 as today's service does, so the stream moves there.
         FakeService::Options o = streamApi == StreamApi::V2 ? refusing() : FakeService::Options{};
         o.v2NewConnectionClosesOld = newClosesOld;
         return o;
-    }
-
-    StreamOptions options() {
-        StreamOptions o;
-        o.baseUrl = fake.baseUrl();
-        o.v2BaseUrl = fake.baseUrl();
-        o.context = context;
-        o.sleep = [this](milliseconds wait, const std::function<bool()>& cancelled) {
-            return sleeper(wait, cancelled);
-        };
-        o.events = events;
-        return o;
-    }
-
-    Stream& start(std::shared_ptr<RecordingListener> listener, StreamOptions o,
-                  const std::string& track = "pelloran") {
-        streams.push_back(std::make_unique<Stream>(fake::fakeAuth(), std::move(listener), o));
-        streams.back()->filter({track});
-        return *streams.back();
     }
 
     void setPlans(std::vector<StreamPlan> plans, StreamPlan after) {
@@ -115,11 +86,6 @@ struct FaultHarness {
     }
 
     StreamApi api;
-    FakeService fake;
-    std::shared_ptr<ServiceContext> context = std::make_shared<ServiceContext>();
-    RecordingSleep sleeper;
-    std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
-    std::vector<std::unique_ptr<Stream>> streams;
 };
 
 // --- Faults: what each one delivers, how long the stream waits, and whether it ends ----------
@@ -305,7 +271,7 @@ TEST_P(StreamFault, DeliversEveryCompleteMessageOnceAndWaitsAsDocumented) {
     StreamOptions o = h.options();
     o.stallTimeout = c.stallTimeout;
     o.v2StallTimeout = c.stallTimeout;
-    Stream& stream = h.start(listener, std::move(o));
+    Stream& stream = h.start("pelloran", listener, std::move(o));
     if (c.ends) {
         EXPECT_TRUE(eventually([&] { return !stream.running(); }));
     } else {

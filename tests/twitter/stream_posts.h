@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// What the stream tests play on the loopback fake, in the shape of either API, and the check of
-// what the listener got: a v1.1 message arrives as sent; a v2 post arrives rewritten as the v1.1
-// stream would have sent it, whose text, screen name and id read the same bytes.
+// What the stream tests play on the loopback fake, in the shape of either API, the check of what
+// the listener got (a v1.1 message arrives as sent; a v2 post arrives rewritten as the v1.1
+// stream would have sent it, whose text, screen name and id read the same bytes), and streams
+// against one fake.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,9 @@
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_tweets.h"
 #include "tests/twitter/stream_test_support.h"
+#include "twitter/service_context.h"
+#include "twitter/stream.h"
+#include "twitter/v2_stream/shared_stream.h"
 
 namespace twitter {
 
@@ -84,5 +89,53 @@ inline bool sameFields(const std::string& message, const fake::Tweet& t) {
                std::string::npos &&
            message.find(",\"id\":" + t.id + ",\"id_str") != std::string::npos;
 }
+
+// Streams against one fake with a context of their own, ended before the fake goes. By default
+// the fake refuses v1.1, so that each stream moves to v2.
+struct StreamHarness {
+    explicit StreamHarness(FakeService::Options o = refusing()) : fake(std::move(o)) {}
+    ~StreamHarness() {
+        for (auto& s : streams)
+            s->disconnect();
+        for (auto& s : streams)
+            eventually([&] { return !s->running(); });
+        eventually([&] { return !context->sharedStream().connected(); });
+    }
+
+    StreamOptions options() {
+        StreamOptions o;
+        o.baseUrl = fake.baseUrl();
+        o.v2BaseUrl = fake.baseUrl();
+        o.context = context;
+        o.sleep = [this](milliseconds wait, const std::function<bool()>& cancelled) {
+            return sleeper(wait, cancelled);
+        };
+        o.events = events;
+        return o;
+    }
+
+    Stream& start(const std::string& track, std::shared_ptr<RecordingListener> listener,
+                  StreamOptions o) {
+        streams.push_back(std::make_unique<Stream>(fake::fakeAuth(), std::move(listener), o));
+        streams.back()->filter({track});
+        return *streams.back();
+    }
+    Stream& start(const std::string& track, std::shared_ptr<RecordingListener> listener) {
+        return start(track, std::move(listener), options());
+    }
+
+    std::vector<std::string> ruleValues() const {
+        std::vector<std::string> out;
+        for (const fake::FakeRule& r : fake.rules())
+            out.push_back(r.value);
+        return out;
+    }
+
+    FakeService fake;
+    std::shared_ptr<ServiceContext> context = std::make_shared<ServiceContext>();
+    RecordingSleep sleeper;
+    std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
+    std::vector<std::unique_ptr<Stream>> streams;
+};
 
 }  // namespace twitter

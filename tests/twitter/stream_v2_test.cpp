@@ -19,53 +19,6 @@
 namespace twitter {
 namespace {
 
-// Streams against one fake with a context of their own, ended before the fake goes.
-struct V2Harness {
-    explicit V2Harness(FakeService::Options o = refusing()) : fake(std::move(o)) {}
-    ~V2Harness() {
-        for (auto& s : streams)
-            s->disconnect();
-        for (auto& s : streams)
-            eventually([&] { return !s->running(); });
-        eventually([&] { return !context->sharedStream().connected(); });
-    }
-
-    StreamOptions options() {
-        StreamOptions o;
-        o.baseUrl = fake.baseUrl();
-        o.v2BaseUrl = fake.baseUrl();
-        o.context = context;
-        o.sleep = [this](milliseconds wait, const std::function<bool()>& cancelled) {
-            return sleeper(wait, cancelled);
-        };
-        o.events = events;
-        return o;
-    }
-
-    Stream& start(const std::string& track, std::shared_ptr<RecordingListener> listener,
-                  StreamOptions o) {
-        streams.push_back(std::make_unique<Stream>(fake::fakeAuth(), std::move(listener), o));
-        streams.back()->filter({track});
-        return *streams.back();
-    }
-    Stream& start(const std::string& track, std::shared_ptr<RecordingListener> listener) {
-        return start(track, std::move(listener), options());
-    }
-
-    std::vector<std::string> ruleValues() const {
-        std::vector<std::string> out;
-        for (const fake::FakeRule& r : fake.rules())
-            out.push_back(r.value);
-        return out;
-    }
-
-    FakeService fake;
-    std::shared_ptr<ServiceContext> context = std::make_shared<ServiceContext>();
-    RecordingSleep sleeper;
-    std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
-    std::vector<std::unique_ptr<Stream>> streams;
-};
-
 // --- The switch ----------------------------------------------------------------------------------
 
 struct SwitchCase {
@@ -83,7 +36,7 @@ class StreamSwitch : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(StreamSwitch, OnlyTheRefusalsMoveTheStreamToV2WithOneLine) {
     const SwitchCase& c = GetParam();
-    V2Harness h(refusing(c.v11));
+    StreamHarness h(refusing(c.v11));
     h.fake.setStreamPlans(c.v11Plans, posts({StreamStep::message(fake::tweetJson(post(1)))}));
     h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(2))}));
     auto listener = std::make_shared<RecordingListener>();
@@ -118,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SwitchCase>& row) { return row.param.name; });
 
 TEST(StreamSwitch, Json403GivesUpOnV11WithoutTryingV2) {
-    V2Harness h(refusing(FakeService::Options::V11::Serve));
+    StreamHarness h(refusing(FakeService::Options::V11::Serve));
     h.fake.setStreamPlans({}, StreamPlan::refuse(403));
     Stream& stream = h.start("pelloran", std::make_shared<RecordingListener>());
     ASSERT_TRUE(eventually([&] { return !stream.running(); }));
@@ -130,7 +83,7 @@ TEST(StreamSwitch, Json403GivesUpOnV11WithoutTryingV2) {
 // --- Token, rules, the shared connection ---------------------------------------------------------
 
 TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.addRule("someone's rule", "their-tag");
     // Left behind by an earlier process of this machine, and one of another machine's.
     h.fake.addRule("#old", h.context->ruleTags().machineTag() + ":0000deadbeef:1");
@@ -177,7 +130,7 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
 // A second Pelloran of this machine with the same keys (a context under the first one's lock
 // seed) is told at once and touches no rule; once the first one's streams end it may stream.
 TEST(StreamV2, ASecondInstanceWithTheSameKeysIsToldAndLeavesTheFirstOnesRuleAlone) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
     auto first = std::make_shared<RecordingListener>();
     Stream& one = h.start("#cats", first);
@@ -216,7 +169,7 @@ TEST(StreamV2, ASecondInstanceWithTheSameKeysIsToldAndLeavesTheFirstOnesRuleAlon
 }
 
 TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.addRule("#shared", "their-tag");  // someone else's, with our query
     // The post comes once the second rule is there; by then the first stream, connected, has its
     // rule's id, and the others find theirs by the tag.
@@ -250,7 +203,7 @@ TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
 }
 
 TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
-    V2Harness h;
+    StreamHarness h;
     // The first connection closes only once the test has revoked the token (and, to say so,
     // added a rule), so the reconnect is refused with the old token.
     h.fake.setV2StreamPlans(
@@ -271,7 +224,7 @@ TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
 }
 
 TEST(StreamV2, TheTokenNeverReachesStandardError) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans({StreamPlan::refuse(503)}, posts({StreamStep::v2Post(post(1))}));
     auto listener = std::make_shared<RecordingListener>();
     testing::internal::CaptureStderr();
@@ -301,7 +254,7 @@ class RuleRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RuleRefusal, GivesUpOnceWithTheServicesWordsAndOpensNoConnection) {
     const RefusalCase& c = GetParam();
-    V2Harness h;
+    StreamHarness h;
     h.fake.refuseRules(c.why);
     h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
     Stream& stream = h.start("#cats", std::make_shared<RecordingListener>());
@@ -346,7 +299,7 @@ class SpentUsageOnTheStream : public testing::TestWithParam<SpentCase> {};
 
 TEST_P(SpentUsageOnTheStream, EveryStreamOnTheConnectionGivesUpAtOnceWithTheServicesWords) {
     const SpentCase& c = GetParam();
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans({}, StreamPlan::spentUsage(c.how));
     // Two streams on the one connection (the second most likely joins before the answer comes;
     // if not, it opens one of its own, which answers the same).
@@ -387,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Spent usage learnt from a rule request is the app's: the streams on the open connection give
 // up with it too.
 TEST(SpentUsageOnTheRules, EndsEveryStreamOnTheConnection) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
     auto first = std::make_shared<RecordingListener>();
     Stream& one = h.start("#cats", first);
@@ -427,7 +380,7 @@ class RuleDeletedBehindOurBack : public testing::TestWithParam<DeletedCase> {};
 
 TEST_P(RuleDeletedBehindOurBack, IsAddedAgainOnce) {
     const DeletedCase& c = GetParam();
-    V2Harness h;
+    StreamHarness h;
     if (c.othersRemain)
         h.fake.addRule("#theirs", "their-tag");
     const std::size_t others = c.othersRemain ? 1 : 0;
@@ -514,7 +467,7 @@ TEST_P(QuietStream, HoldsWhileKeepAlivesComeAndReconnectsAfterThreeIntervalsOfSi
     // its place.
     FakeService::Options fakeOptions = refusing();
     fakeOptions.v2NewConnectionClosesOld = true;
-    V2Harness h(fakeOptions);
+    StreamHarness h(fakeOptions);
     h.fake.setV2StreamPlans({c.first}, posts({StreamStep::v2Post(post(9))}));
     auto listener = std::make_shared<RecordingListener>();
     StreamOptions o = h.options();
@@ -544,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<QuietCase>& row) { return row.param.name; });
 
 TEST(StreamV2, NoticesAndErrorsAreNotHandedOnAsPosts) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans(
         {},
         posts({StreamStep::keepAlive(),
@@ -574,7 +527,7 @@ class V11Shape : public testing::TestWithParam<ShapeCase> {};
 TEST_P(V11Shape, EveryPostReadsTheBytesTheV11StreamGave) {
     FakeService::Options o = refusing();
     o.v2Text = GetParam().style;
-    V2Harness h(o);
+    StreamHarness h(o);
     const std::vector<fake::Tweet> tweets = {
         post(1, "plain ascii"),
         post(2,
