@@ -28,6 +28,17 @@ struct CurrentWorker {
     const StreamWorker* saved;
 };
 
+// The v1.1 stream's readings of an answer beyond its status: the loop ends when the service
+// refuses v1.1 (the stream moves to v2), and gives up when the app's usage is spent.
+Verdict judgeV11(const Outcome& outcome) {
+    StreamAnswer answer = readStreamAnswer(outcome, "statuses/filter");
+    if (answer.refusesV11)
+        return Verdict::end();
+    if (answer.spentUsage)
+        return Verdict::giveUp(std::move(*answer.spentUsage));
+    return Verdict::policy();
+}
+
 }  // namespace
 
 bool StreamWorker::onOwnThread() const {
@@ -156,14 +167,7 @@ StreamWorker::V11End StreamWorker::runV11(const std::string& track, std::string&
             return outcome;
         }
     };
-    family.judge = [](const Outcome& outcome) {
-        StreamAnswer answer = readStreamAnswer(outcome, "statuses/filter");
-        if (answer.refusesV11)
-            return Verdict::end();
-        if (answer.spentUsage)
-            return Verdict::giveUp(std::move(*answer.spentUsage));
-        return Verdict::policy();
-    };
+    family.judge = judgeV11;
     ReconnectLoop loop(
         std::move(family), [this](const StreamEvent& e) { tell(e); },
         [this](milliseconds wait) { return sleepFor(wait); }, stopped);
