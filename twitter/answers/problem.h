@@ -20,7 +20,6 @@ struct Problem {
     std::string reason;              // e.g. client-not-enrolled
     std::string requiredEnrollment;  // e.g. Appropriate Level of API Access
     std::string registrationUrl;
-    long long reset = 0;  // not from the body: filled in by callers that know it
 
     // True when the type's path ends in /<name> (the host varies: api.twitter.com, api.x.com).
     bool is(std::string_view name) const;
