@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "twitter/decimal_id.h"
+#include "twitter/answers/decimal_id.h"
 
 namespace {
 

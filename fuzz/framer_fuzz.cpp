@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "twitter/message_framer.h"
+#include "twitter/connection/message_framer.h"
 
 namespace {
 

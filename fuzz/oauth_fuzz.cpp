@@ -17,7 +17,7 @@
 
 #include "fuzz_support.h"
 #include "twitter/auth.h"
-#include "twitter/oauth.h"
+#include "twitter/http/signer.h"
 
 namespace {
 

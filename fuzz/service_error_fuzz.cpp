@@ -11,8 +11,9 @@
 
 #include "fuzz_support.h"
 #include "reference_utf8.h"
-#include "twitter/service_error.h"
-#include "twitter/spent_usage.h"
+#include "twitter/answers/service_error.h"
+#include "twitter/answers/spent_usage.h"
+#include "twitter/json/json_scan.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string endpoint = input.ConsumeBool() ? "users/show" : "statuses/user_timeline";
     const std::string body = input.ConsumeRemainingBytesAsString();
 
-    const twitter::ApiError e = twitter::httpError(endpoint, status, body);
+    const twitter::ApiError e = twitter::httpError(endpoint, status, twitter::readAnswer(body));
     const std::string what = e.what();
     const std::string prefix = "HTTP " + std::to_string(status) + " from " + endpoint;
     fuzz::require(e.kind() == twitter::ApiError::Kind::Http && e.httpStatus() == status,
@@ -79,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(fuzz::referenceFirstInvalid(what) == std::string_view::npos,
                   "the report is UTF-8 text, whatever the body");
 
-    const Said s = said(body);
+    // Read as the client reads every answer: each lone surrogate escape as U+FFFD.
+    const Said s = said(twitter::replaceLoneSurrogates(body));
     fuzz::require(e.serviceMessage() == s.message.value_or(""),
                   "the service's message is the first error's, or the error member");
     if (s.code && s.code->is_number_integer()) {

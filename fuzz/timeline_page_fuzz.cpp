@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "twitter/json_scan.h"
+#include "twitter/json/json_scan.h"
 #include "twitter/rest_client.h"
 
 namespace {

@@ -17,11 +17,12 @@
 #include "fuzz_support.h"
 #include "reference_json.h"
 #include "reference_utf8.h"
+#include "twitter/answers/answer.h"
+#include "twitter/answers/usage_answer.h"
+#include "twitter/answers/v2_answers.h"
 #include "twitter/api_error.h"
-#include "twitter/problem.h"
 #include "twitter/project_usage.h"
 #include "twitter/rest_client.h"
-#include "twitter/v2_answers.h"
 
 namespace {
 
@@ -46,6 +47,17 @@ Reading<T> readingOf(Read read, std::string_view body, std::string_view endpoint
         r.malformed = true;
     }
     return r;
+}
+
+// Each answer read as the client reads it: once, a page with its data raw.
+std::optional<twitter::V2User> readUser(std::string_view body) {
+    return twitter::readV2User(twitter::readAnswer(body));
+}
+std::optional<twitter::V2PostsPage> readPage(std::string_view body) {
+    return twitter::readV2PostsPage(twitter::readAnswer(body, twitter::DataReading::Raw));
+}
+twitter::ProjectUsage readUsage(std::string_view body) {
+    return twitter::readProjectUsage(twitter::readAnswer(body));
 }
 
 bool isString(const json& object, const char* key) {
@@ -93,13 +105,14 @@ void checkIs(const twitter::Problem& p) {
 }
 
 void checkProblems(std::string_view body, const json& strict) {
-    const std::vector<twitter::Problem> problems = twitter::problemsOf(body);
+    const twitter::Answer answer = twitter::readAnswer(body);
+    const std::vector<twitter::Problem>& problems = answer.problems;
     for (const twitter::Problem& p : problems) {
         fuzz::require(fuzz::referenceFirstInvalid(p.readable()) == std::string::npos,
                       "a problem reads as UTF-8 text");
         checkIs(p);
     }
-    const bool data = twitter::hasData(body);
+    const bool data = answer.hasData();
     if (strict.is_discarded())
         return;
     fuzz::require(
@@ -143,7 +156,7 @@ Reading<twitter::V2User> referenceUser(const json& body) {
 }
 
 void checkUser(std::string_view body, const json& strict) {
-    const auto read = readingOf<twitter::V2User>(twitter::readV2User, body, twitter::kUserByName);
+    const auto read = readingOf<twitter::V2User>(readUser, body, twitter::kUserByName);
     if (strict.is_discarded())
         return;
     const Reading<twitter::V2User> expected = referenceUser(strict);
@@ -170,8 +183,7 @@ bool referenceIdLess(const std::string& a, const std::string& b) {
 }
 
 void checkPage(std::string_view body, const json& strict) {
-    const auto read =
-        readingOf<twitter::V2PostsPage>(twitter::readV2PostsPage, body, twitter::kUserTweets);
+    const auto read = readingOf<twitter::V2PostsPage>(readPage, body, twitter::kUserTweets);
     if (strict.is_discarded() || !fuzz::namesPlainAndUnique(body))
         return;
     if (!strict.is_object()) {
@@ -249,8 +261,7 @@ std::optional<std::uint64_t> referenceCount(const json& data, const char* key) {
 }
 
 void checkUsage(std::string_view body, const json& strict) {
-    const auto read =
-        readingOf<twitter::ProjectUsage>(twitter::readProjectUsage, body, twitter::kUsageEndpoint);
+    const auto read = readingOf<twitter::ProjectUsage>(readUsage, body, twitter::kUsageEndpoint);
     if (strict.is_discarded() || !fuzz::namesPlainAndUnique(body))
         return;
     const bool hasData =
@@ -283,14 +294,12 @@ void checkCuts(std::string_view body) {
         cuts.push_back(1 + random.below(last));
     for (const std::size_t cut : cuts) {
         const std::string_view cutShort = body.substr(0, cut);
-        const auto user =
-            readingOf<twitter::V2User>(twitter::readV2User, cutShort, twitter::kUserByName);
+        const auto user = readingOf<twitter::V2User>(readUser, cutShort, twitter::kUserByName);
         fuzz::require(!user.value, "a lookup answer cut short gives no user");
-        const auto page = readingOf<twitter::V2PostsPage>(twitter::readV2PostsPage, cutShort,
-                                                          twitter::kUserTweets);
+        const auto page = readingOf<twitter::V2PostsPage>(readPage, cutShort, twitter::kUserTweets);
         fuzz::require(!page.value, "a page cut short is no page");
-        const auto usage = readingOf<twitter::ProjectUsage>(twitter::readProjectUsage, cutShort,
-                                                            twitter::kUsageEndpoint);
+        const auto usage =
+            readingOf<twitter::ProjectUsage>(readUsage, cutShort, twitter::kUsageEndpoint);
         fuzz::require(!usage.value, "a usage answer cut short gives no figures");
     }
 }

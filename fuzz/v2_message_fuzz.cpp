@@ -10,10 +10,10 @@
 
 #include "fuzz_support.h"
 #include "reference_json.h"
-#include "twitter/json_scan.h"
-#include "twitter/track_rule.h"
-#include "twitter/v11_escape.h"
-#include "twitter/v2_post.h"
+#include "twitter/json/json_scan.h"
+#include "twitter/reshape/v11_escape.h"
+#include "twitter/reshape/v2_post.h"
+#include "twitter/v2_stream/track_rule.h"
 
 namespace {
 

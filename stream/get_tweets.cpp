@@ -76,7 +76,8 @@ void getTweets(const QString& query, const QStringList& names) {
         return;
     }
     checkQuery(query, twitter::contextOf(seams().stream.context)
-                          .knownToServeV11(twitter::ServiceContext::Family::Stream));
+                          .apis()
+                          .knownToServeV11(twitter::ApiFamily::Stream));
     if (!auth) {
         throw std::logic_error("no credentials to open a stream with");
     }

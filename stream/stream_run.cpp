@@ -64,7 +64,7 @@ void StreamRun::switchedToV2() {
 
 bool StreamRun::overV2() const {
     const std::shared_ptr<twitter::ServiceContext> context = context_.lock();
-    return context && context->usesV2(twitter::ServiceContext::Family::Stream);
+    return context && context->apis().usesV2(twitter::ApiFamily::Stream);
 }
 
 twitter::ReadCounts StreamRun::counts() const {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "textio/hex.h"
@@ -84,6 +85,13 @@ constexpr JsonChar decodeJsonChar(std::string_view text, std::size_t at) noexcep
     const Utf8Char u = decodeUtf8(text, at);
     return {u.codePoint, u.length};
 }
+
+// The value of a JSON string given its content, read as strictly as JSON reads it, in UTF-8:
+// nothing when the content holds a backslash that begins no escape, a lone surrogate escape, a
+// quote or a control character that is not escaped, or malformed UTF-8. For one string that must
+// be read exactly (a post's text, an id, a member's name), where the lenient reading above would
+// let a fault through.
+std::optional<std::string> jsonStringValue(std::string_view content);
 
 // A JSON string's content cut from a message with its closing quote still on (as the record file
 // keeps a tweet's text), without that quote: an odd run of backslashes before the last quote

@@ -8,7 +8,7 @@ namespace twitter {
 
 // A failed request to the service. The kind says where it failed; an HTTP failure also carries
 // the status and, when the body had one, the service's own error code and message, and says
-// whether it is final because the app's paid usage is spent (spent_usage.h): a caller that
+// whether it is final because the app's paid usage is spent (answers/spent_usage.h): a caller that
 // would wait and try again after a rate limit gives up on that one. A transport failure says
 // whether the connection was lost (dropped or timed out) rather than never made.
 class ApiError : public std::runtime_error {

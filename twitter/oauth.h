@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <cstdint>
-#include <functional>
+// OAuth 1.0a (RFC 5849) as both sides of a request compute it: the percent-encoding, the
+// signature base string and the HMAC-SHA1 signature. The client signs its requests with these
+// (http/signer.h); whoever plays the service checks a request's signature with them.
+
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "twitter/auth.h"
 
 namespace twitter {
 
@@ -46,42 +46,5 @@ std::string hmacSha1Base64(std::string_view key, std::string_view data);
 // HMAC-SHA1 signature for a base string with the given secrets.
 std::string oauthSignature(std::string_view baseString, std::string_view consumerSecret,
                            std::string_view tokenSecret);
-
-// Everything one signature depends on.
-struct SignRequest {
-    std::string method;             // "GET", "POST"
-    std::string url;                // may carry a query; it is signed with the other params
-    std::vector<Param> formParams;  // an application/x-www-form-urlencoded body, decoded
-    std::string nonce;
-    std::int64_t timestamp = 0;  // seconds since the epoch
-    bool includeVersion = true;  // adds oauth_version="1.0"
-};
-
-// The value of the Authorization header: `OAuth oauth_consumer_key="…", …, oauth_signature="…"`.
-std::string authorizationHeader(const Auth& auth, const SignRequest& request);
-
-// Signs requests with a fresh nonce and the current time; both sources can be replaced in tests.
-class Signer {
-  public:
-    using NonceSource = std::function<std::string()>;
-    using Clock = std::function<std::int64_t()>;
-
-    explicit Signer(Auth auth, NonceSource nonce = randomNonce, Clock clock = unixTime);
-
-    // Authorization header for METHOD url (with its query) and an optional form body.
-    std::string header(std::string_view method, std::string_view url,
-                       const std::vector<Param>& formParams = {}) const;
-
-    const Auth& auth() const { return auth_; }
-
-    // 32 random bytes from the system's cryptographic source, as 43 URL-safe characters.
-    static std::string randomNonce();
-    static std::int64_t unixTime();
-
-  private:
-    Auth auth_;
-    NonceSource nonce_;
-    Clock clock_;
-};
 
 }  // namespace twitter

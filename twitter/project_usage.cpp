@@ -1,69 +1,31 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "twitter/project_usage.h"
 
-#include <nlohmann/json.hpp>
-
-#include <charconv>
 #include <string>
 
-#include "twitter/http_session.h"
-#include "twitter/problem.h"
+#include "twitter/answers/answer.h"
+#include "twitter/answers/service_error.h"
+#include "twitter/answers/usage_answer.h"
+#include "twitter/http/bearer_token.h"
+#include "twitter/http/http_session.h"
 #include "twitter/service_context.h"
-#include "twitter/service_error.h"
 
 namespace twitter {
-namespace {
-
-// A count as the service writes it: a JSON number that is a non-negative integer, or a string of
-// decimal digits.
-std::optional<std::uint64_t> count(const nlohmann::json& data, const char* key) {
-    const auto it = data.find(key);
-    if (it == data.end())
-        return std::nullopt;
-    if (it->is_number_unsigned())
-        return it->get<std::uint64_t>();
-    if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
-        return static_cast<std::uint64_t>(it->get<std::int64_t>());
-    if (!it->is_string())
-        return std::nullopt;
-    const std::string& text = it->get_ref<const std::string&>();
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
-ProjectUsage readProjectUsage(std::string_view body) {
-    const auto json = nlohmann::json::parse(body, nullptr, false);
-    if (!json.is_object() || !json.contains("data") || !json["data"].is_object())
-        throw parseError(kUsageEndpoint, "no data object");
-    const nlohmann::json& data = json["data"];
-    ProjectUsage usage;
-    usage.used = count(data, "project_usage");
-    usage.cap = count(data, "project_cap");
-    if (!usage.used && !usage.cap)
-        throw parseError(kUsageEndpoint, "neither project_usage nor project_cap as a count");
-    if (const std::optional<std::uint64_t> day = count(data, "cap_reset_day"); day && *day <= 31)
-        usage.resetDay = static_cast<int>(*day);
-    return usage;
-}
 
 ProjectUsage fetchProjectUsage(ServiceContext& context, const Auth& auth,
                                const ServiceOptions& options, std::chrono::milliseconds timeout,
                                const std::function<bool()>& cancelled) {
-    const std::string token = context.bearerToken(auth, options.v2BaseUrl, options, cancelled);
+    const std::string token = context.bearerToken().get(auth, options, cancelled);
     HttpSession session(options, timeout, cancelled);
     HttpRequest request;
     request.url = options.v2BaseUrl + "/2/usage/tweets";
     request.authorization = "Bearer " + token;
-    const HttpAnswer answer = session.send(request, kUsageEndpoint);
+    const HttpAnswer http = session.send(request, kUsageEndpoint);
+    const Answer answer = readAnswer(http.body);
     // A 200 may carry problems beside its data; one with problems alone is a refusal.
-    if (answer.status != 200 || (!hasData(answer.body) && !problemsOf(answer.body).empty()))
-        throw problemError(kUsageEndpoint, answer.status, answer.body, answer.rateLimitReset);
-    return readProjectUsage(answer.body);
+    if (http.status != 200 || (!answer.hasData() && !answer.problems.empty()))
+        throw problemError(kUsageEndpoint, http.status, answer, http.rateLimitReset);
+    return readProjectUsage(answer);
 }
 
 }  // namespace twitter

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "twitter/auth.h"
-#include "twitter/transfer.h"
+#include "twitter/service_options.h"
 
 namespace twitter {
 
@@ -30,16 +30,11 @@ struct ProjectUsage {
     friend bool operator==(const ProjectUsage&, const ProjectUsage&) = default;
 };
 
-// The data of a 200 answer. Each figure may be a JSON number or a string of digits (the
-// documentation shows both); a figure of another form is left out, the reset day also when it
-// is no day of a month (1 to 31) and no count of days left (0 to 31). Throws ApiError (Parse)
-// when the body has no data object, or one with neither project_usage nor project_cap readable.
-ProjectUsage readProjectUsage(std::string_view body);
-
 // Asks the service, on the calling thread, over a session of its own that gives up after
 // `timeout`; `cancelled` ends it sooner (within about a second). The bearer token is the
 // context's, fetched first when it has none. Throws ApiError: Transport for no answer in time,
-// Http for a refusal (worded as problemError words v2's), Parse as readProjectUsage.
+// Http for a refusal (worded as v2's refusals are), Parse for an answer without the figures
+// (answers/usage_answer.h).
 ProjectUsage fetchProjectUsage(ServiceContext& context, const Auth& auth,
                                const ServiceOptions& options, std::chrono::milliseconds timeout,
                                const std::function<bool()>& cancelled);

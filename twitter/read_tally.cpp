@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "textio/grouped.h"
-#include "twitter/decimal_id.h"
+#include "twitter/answers/decimal_id.h"
 
 namespace twitter {
 

@@ -9,15 +9,17 @@
 #include <thread>
 
 #include "textio/console.h"
+#include "textio/json_text.h"
+#include "twitter/answers/answer.h"
+#include "twitter/answers/decimal_id.h"
+#include "twitter/answers/service_error.h"
+#include "twitter/answers/v2_answers.h"
 #include "twitter/api_error.h"
-#include "twitter/decimal_id.h"
-#include "twitter/http_session.h"
-#include "twitter/json_scan.h"
-#include "twitter/oauth.h"
-#include "twitter/request_retry.h"
+#include "twitter/http/http_session.h"
+#include "twitter/http/request_retry.h"
+#include "twitter/http/signer.h"
+#include "twitter/json/json_scan.h"
 #include "twitter/service_context.h"
-#include "twitter/service_error.h"
-#include "twitter/v2_answers.h"
 
 namespace twitter {
 namespace {
@@ -45,7 +47,7 @@ std::string fetchOk(HttpSession& session, const Signer& signer, const std::strin
                     std::string_view endpoint) {
     HttpAnswer answer = signedGet(session, signer, url, endpoint);
     if (answer.status != 200)
-        throw httpError(endpoint, answer.status, answer.body);
+        throw httpError(endpoint, answer.status, readAnswer(answer.body));
     return std::move(answer.body);
 }
 
@@ -66,15 +68,15 @@ struct RestClient::Impl {
         , signer(auth)
         , session(options, options.requestTimeout) {}
 
-    bool usesV2() const { return context.usesV2(ServiceContext::Family::Rest); }
+    bool usesV2() const { return context.apis().usesV2(ApiFamily::Rest); }
 
     void switchToV2(const ApiError& refusal) {
-        context.switchToV2(ServiceContext::Family::Rest, refusal.what());
+        context.apis().switchToV2(ApiFamily::Rest, refusal.what());
     }
 
     // The result of `attempt`, one try of a request (signed afresh, so each try has a nonce and
     // timestamp of its own) and the reading of its answer, which throws ApiError when it failed.
-    // A failure that request_retry.h says to ask again about is asked again after its wait,
+    // A failure that http/request_retry.h says to ask again about is asked again after its wait,
     // said on standard error; the last try's failure is thrown. `attempt` changes nothing until
     // it returns, so that every try asks exactly the same.
     template <typename Attempt>
@@ -106,11 +108,12 @@ struct RestClient::Impl {
         const std::string body = fetchOkRetried(
             options.baseUrl + "/1.1/users/show.json?screen_name=" + percentEncode(screenName),
             kShow);
-        // A lone surrogate in some other member (the latest status's cut text) must not cost us
-        // the two members we need, so such escapes become U+FFFD before the strict parse.
-        const auto json = nlohmann::json::parse(replaceLoneSurrogates(body), nullptr, false);
-        if (!json.is_object())
+        // A lone surrogate in some other member (the latest status's cut text) does not cost us
+        // the two members we need: the answer reads it as U+FFFD.
+        const Answer answer = readAnswer(body);
+        if (!answer.object)
             throw parseError(kShow, "not a JSON object");
+        const nlohmann::json& json = answer.members;
         const auto name = json.find("screen_name");
         const auto followers = json.find("followers_count");
         if (name == json.end() || !name->is_string() || followers == json.end() ||
@@ -127,13 +130,11 @@ struct RestClient::Impl {
         const std::string url = options.v2BaseUrl + "/2/users/by/username/" +
                                 percentEncode(screenName) + "?user.fields=public_metrics";
         const V2User user = retried([&] {
-            const HttpAnswer answer = signedGet(session, signer, url, kUserByName);
-            std::optional<V2User> found =
-                answer.status == 200 ? readV2User(answer.body) : std::nullopt;
-            if (!found) {
-                throw userLookupError(screenName, answer.status, answer.body,
-                                      answer.rateLimitReset);
-            }
+            const HttpAnswer http = signedGet(session, signer, url, kUserByName);
+            const Answer answer = readAnswer(http.body);
+            std::optional<V2User> found = http.status == 200 ? readV2User(answer) : std::nullopt;
+            if (!found)
+                throw userLookupError(screenName, http.status, answer, http.rateLimitReset);
             return std::move(*found);
         });
         ++v2Reads.users;
@@ -243,11 +244,12 @@ struct TimelineCursor::State {
         if (!sent.empty())
             url += "&pagination_token=" + percentEncode(sent);
         V2PostsPage page = client->retried([&] {
-            const HttpAnswer answer = signedGet(client->session, client->signer, url, kUserTweets);
+            const HttpAnswer http = signedGet(client->session, client->signer, url, kUserTweets);
+            const Answer answer = readAnswer(http.body, DataReading::Raw);
             std::optional<V2PostsPage> read =
-                answer.status == 200 ? readV2PostsPage(answer.body) : std::nullopt;
+                http.status == 200 ? readV2PostsPage(answer) : std::nullopt;
             if (!read)
-                throw problemError(kUserTweets, answer.status, answer.body, answer.rateLimitReset);
+                throw problemError(kUserTweets, http.status, answer, http.rateLimitReset);
             return std::move(*read);
         });
         // Read, and so charged, even past the cap.
@@ -319,12 +321,10 @@ std::string statusText(std::string_view rawStatus) {
     const auto raw = topLevelStringMember(rawStatus, "text");
     if (!raw)
         throw std::invalid_argument("status without a text member");
-    std::string quoted;
-    quoted.reserve(raw->size() + 2);
-    quoted += '"';
-    quoted += *raw;
-    quoted += '"';
-    return nlohmann::json::parse(quoted).get<std::string>();
+    std::optional<std::string> text = textio::jsonStringValue(*raw);
+    if (!text)
+        throw std::invalid_argument("a status text that is not a JSON string");
+    return std::move(*text);
 }
 
 }  // namespace twitter

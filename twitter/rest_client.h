@@ -13,7 +13,7 @@
 
 #include "twitter/auth.h"
 #include "twitter/read_tally.h"
-#include "twitter/transfer.h"
+#include "twitter/service_options.h"
 
 namespace twitter {
 
@@ -25,7 +25,7 @@ struct User {
 struct RestOptions : ServiceOptions {
     std::string baseUrl = "https://api.twitter.com";
     // One try's limit; a request that fails for want of an answer may be tried 1 + kMoreTries
-    // times (request_retry.h), the waits between them besides.
+    // times (http/request_retry.h), the waits between them besides.
     std::chrono::milliseconds requestTimeout = std::chrono::seconds(30);
     // Sleeps between the tries of a failed request, on the calling thread; tests inject one that
     // records the waits and returns at once. Empty: a plain sleep (the export holds the GUI
@@ -40,7 +40,7 @@ class RestClient;
 // minus one) until an empty page, or, once v1.1 is refused, GET /2/users/<id>/tweets
 // (max_results=100, pagination_token) until no next_token. A page that does not move below the
 // lowest id seen so far ends the walk with an ApiError (Parse). A page that fails in a way that
-// asking again may mend is asked again, the same request newly signed (request_retry.h).
+// asking again may mend is asked again, the same request newly signed (http/request_retry.h).
 class TimelineCursor {
   public:
     TimelineCursor(TimelineCursor&&) noexcept;
@@ -72,7 +72,7 @@ class RestClient {
     // to API v2 instead: GET /2/users/by/username/<name>?user.fields=public_metrics, with one
     // leading @ dropped from the name (a v2 username holds none). An answer that says the app's
     // usage is spent throws an ApiError marked usageSpent, here and in the walk. Asked again as
-    // request_retry.h says, saying so on standard error before each wait.
+    // http/request_retry.h says, saying so on standard error before each wait.
     User getUser(std::string_view screenName);
 
     // The timeline of screen_name, walked lazily; the cursor must not outlive the client.

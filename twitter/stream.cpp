@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "twitter/stream_worker.h"
+#include "twitter/connection/stream_worker.h"
 
 namespace twitter {
 namespace {

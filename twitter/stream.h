@@ -25,8 +25,9 @@ class Stream {
     // Starts POST /1.1/statuses/filter.json with track=<phrases joined by ','> on the stream's
     // own thread and returns at once. Call once. Once the service has refused the v1.1 stream
     // (HTTP 403 without JSON, or 410), this and every later stream of the process adds the
-    // phrases as a rule of the app's one v2 stream instead (see shared_stream.h, track_rule.h),
-    // and each post that the rule matches reaches the listener in the v1.1 shape (v2_post.h).
+    // phrases as a rule of the app's one v2 stream instead (see v2_stream/shared_stream.h and
+    // track_rule.h), and each post that the rule matches reaches the listener in the v1.1 shape
+    // (reshape/v2_post.h).
     void filter(std::vector<std::string> track);
 
     // Asks the stream to end, in any state, and returns within half a second: the thread is

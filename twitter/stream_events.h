@@ -3,7 +3,7 @@
 
 // What a stream tells about itself besides its messages: that it is connected, what it waits
 // for and why, that it moved to API v2, that it gave up. Standard error is one listener
-// (stream_report.h); the window is another.
+// (connection/stream_report.h); the window is another.
 
 #include <chrono>
 #include <string>

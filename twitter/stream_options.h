@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "twitter/read_tally.h"
+#include "twitter/service_options.h"
 #include "twitter/stream_events.h"
-#include "twitter/transfer.h"
 
 namespace twitter {
 

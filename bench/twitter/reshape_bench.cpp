@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/support/fake_v2_json.h"
-#include "twitter/v2_post.h"
+#include "twitter/reshape/v2_post.h"
 
 namespace {
 

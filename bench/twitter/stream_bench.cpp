@@ -13,8 +13,8 @@
 #include "tests/support/fake_service.h"
 #include "tests/support/fake_tweets.h"
 #include "twitter/service_context.h"
-#include "twitter/shared_stream.h"
 #include "twitter/stream.h"
+#include "twitter/v2_stream/shared_stream.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ void BM_StreamThroughputV2(benchmark::State& state) {
     options.baseUrl = service.baseUrl();
     options.v2BaseUrl = service.baseUrl();
     options.context = std::make_shared<twitter::ServiceContext>();
-    options.context->switchToV2(twitter::ServiceContext::Family::Stream, "the benchmark");
+    options.context->apis().switchToV2(twitter::ApiFamily::Stream, "the benchmark");
 
     Delivered total;
     for (auto _ : state) {

@@ -56,7 +56,7 @@ void BM_TimelineWalk3200V2(benchmark::State& state) {
     options.baseUrl = svc.baseUrl();
     options.v2BaseUrl = svc.baseUrl();
     options.context = std::make_shared<twitter::ServiceContext>();
-    options.context->switchToV2(twitter::ServiceContext::Family::Rest, "the benchmark");
+    options.context->apis().switchToV2(twitter::ApiFamily::Rest, "the benchmark");
     walkTimelines(state, svc, options, user.screenName, "/2/users/" + user.id + "/tweets");
 }
 BENCHMARK(BM_TimelineWalk3200V2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -31,8 +31,8 @@
 #include "tests/support/text_lines.h"
 #include "timeline/page3.h"
 #include "twitter/service_context.h"
-#include "twitter/shared_stream.h"
 #include "twitter/stream.h"
+#include "twitter/v2_stream/shared_stream.h"
 
 namespace pelloran {
 namespace {

@@ -17,8 +17,8 @@
 #include "demo/sample/sample_service.h"
 #include "sentiment/analyser.h"
 #include "stream/message_fields.h"
-#include "twitter/track_rule.h"
-#include "twitter/v2_post.h"
+#include "twitter/reshape/v2_post.h"
+#include "twitter/v2_stream/track_rule.h"
 
 namespace sample {
 namespace {
@@ -111,8 +111,8 @@ void PrintTo(const Query& q, std::ostream* os) {
 
 class RuleWordsOf : public testing::TestWithParam<Query> {};
 
-// The rule the client makes of the query (twitter/track_rule.h), and the words a post carries
-// to match it.
+// The rule the client makes of the query (twitter/v2_stream/track_rule.h), and the words a post
+// carries to match it.
 TEST_P(RuleWordsOf, TheQuerysRule) {
     EXPECT_EQ(ruleWords(twitter::trackRule(GetParam().typed)), GetParam().words);
 }

@@ -16,7 +16,7 @@
 #include "demo/sample/sample_service.h"
 #include "tests/twitter/api_error_from.h"
 #include "tests/twitter/stream_test_support.h"
-#include "twitter/oauth.h"
+#include "twitter/http/signer.h"
 #include "twitter/rest_client.h"
 #include "twitter/service_context.h"
 #include "twitter/stream.h"

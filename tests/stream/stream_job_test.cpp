@@ -372,7 +372,7 @@ class FreshContext : public test::StreamPageEnv {
 // are known to apply.
 class KnownV11 : public FreshContext {
   protected:
-    KnownV11() { context_->servedV11(twitter::ServiceContext::Family::Stream); }
+    KnownV11() { context_->apis().servedV11(twitter::ApiFamily::Stream); }
 };
 
 class RunRefuses : public KnownV11, public testing::WithParamInterface<RefusedQuery> {};
@@ -432,7 +432,7 @@ TEST_P(UnknownFamilyQuery, GoesOutAndTheV11RefusalReachesTheBox) {
     EXPECT_EQ(boxes.seen(), std::vector{test::failure(err.back())});
     EXPECT_NE(err.back().find(GetParam().reason), std::string::npos) << err.back();
     EXPECT_EQ(fake_.connectionsFor("/1.1/statuses/filter.json"), 1u);  // final: not asked again
-    EXPECT_FALSE(context_->usesV2(twitter::ServiceContext::Family::Stream));
+    EXPECT_FALSE(context_->apis().usesV2(twitter::ApiFamily::Stream));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -452,7 +452,7 @@ TEST_F(FreshContext, AfterAV11StreamWasTakenItsLimitsAreCheckedAtRun) {
     typeQuery("#pelloran");
     press(page_->runButton());
     ASSERT_TRUE(serveUntil([&] { return page_->labelCounter()->text() == "Tweets saved: 1"; }));
-    EXPECT_TRUE(context_->knownToServeV11(twitter::ServiceContext::Family::Stream));
+    EXPECT_TRUE(context_->apis().knownToServeV11(twitter::ApiFamily::Stream));
     page_->myDestination()->setText("#" + QString(21, QChar(0x65e5)));
     const test::InformationBoxes boxes;
     press(page_->runButton());

@@ -14,11 +14,12 @@
 
 #include "stream/usage_watch.h"
 #include "tests/stream/stream_page_env.h"
-#include "twitter/app_key_lock.h"
+#include "twitter/answers/spent_usage.h"
 #include "twitter/service_context.h"
-#include "twitter/shared_stream.h"
-#include "twitter/spent_usage.h"
 #include "twitter/stream.h"
+#include "twitter/v2_stream/app_key_lock.h"
+#include "twitter/v2_stream/rule_tags.h"
+#include "twitter/v2_stream/shared_stream.h"
 
 namespace pelloran {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(StreamJobOverV2, ASecondInstanceIsToldInABoxAndTouchesNoRule) {
     const auto other =
         twitter::AppKeyLock::tryAcquire(context_->lockSeed(), fake::fakeAuth().consumerKey());
     ASSERT_NE(other, nullptr);
-    fake_.addRule("#theirs", context_->machineTag() + ":0000deadbeef:1");
+    fake_.addRule("#theirs", context_->ruleTags().machineTag() + ":0000deadbeef:1");
     chooseDestination("tweets");
     typeQuery("#pelloran");
     const test::InformationBoxes boxes;
@@ -184,7 +185,7 @@ class RunCheckOverV2 : public StreamJobOverV2 {
   protected:
     void SetUp() override {
         StreamJobOverV2::SetUp();
-        context_->switchToV2(twitter::ServiceContext::Family::Stream);
+        context_->apis().switchToV2(twitter::ApiFamily::Stream);
     }
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // One table of UTF-8 and JSON escape edge cases, read by the decoder of JSON string content and
-// by each of its users: the analyser's normaliser, the timeline scan's lone surrogate
-// replacement and the v2 reshaping. All of them must read each row alike.
+// by each of its users: the analyser's normaliser, the strict reading of one string, the timeline
+// scan's lone surrogate replacement and the v2 reshaping. All of them must read each row alike.
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include "sentiment/text_normalizer.h"
 #include "textio/json_text.h"
 #include "textio/utf8.h"
-#include "twitter/json_scan.h"
-#include "twitter/v11_escape.h"
-#include "twitter/v2_post.h"
+#include "twitter/json/json_scan.h"
+#include "twitter/reshape/v11_escape.h"
+#include "twitter/reshape/v2_post.h"
 
 namespace {
 
@@ -90,6 +90,16 @@ TEST_P(TextReading, LoneSurrogateReplacementKeepsTheReading) {
     }
 }
 
+TEST_P(TextReading, StrictValueIsWhatAStrictParserReads) {
+    const auto parsed = nlohmann::json::parse("\"" + GetParam().content + "\"", nullptr, false);
+    const std::optional<std::string> value = textio::jsonStringValue(GetParam().content);
+    ASSERT_EQ(value.has_value(), parsed.is_string());
+    if (value) {
+        EXPECT_EQ(*value, parsed.get<std::string>());
+        EXPECT_EQ(*value, utf8Of(GetParam().reading));
+    }
+}
+
 TEST_P(TextReading, ReshapingWritesTheReading) {
     const twitter::V2StreamMessage m = twitter::readV2StreamMessage(
         "{\"data\":{\"id\":\"1\",\"text\":\"" + GetParam().content + "\"}}");
@@ -148,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingRow{"HighBeforeBadEscape", R"(\ud83d\uZZZZ)", U""s + char32_t{0xD83D} + U"\\uZZZZ",
                    false}),
     [](const testing::TestParamInfo<ReadingRow>& row) { return std::string(row.param.name); });
+
+// What the table's contents cannot hold, as content cut from a message: a quote or a control
+// character that is not escaped, which a strict parser refuses too.
+TEST(StrictValue, RefusesAnUnescapedQuoteOrControlCharacter) {
+    for (const std::string& content : {"a\"b"s, "a\nb"s, "\x1f"s, std::string(1, '\0')}) {
+        EXPECT_FALSE(textio::jsonStringValue(content)) << content;
+        EXPECT_TRUE(nlohmann::json::parse("\"" + content + "\"", nullptr, false).is_discarded());
+    }
+    EXPECT_EQ(textio::jsonStringValue(R"(\u0000\u007f)"), "\0\x7f"s);
+    EXPECT_EQ(textio::jsonStringValue(""), "");
+}
 
 // The HTML entities of tweet texts, judged on the decoded text by the analyser, which reads them,
 // and by the reshaping, which keeps them.

@@ -6,15 +6,16 @@
 
 #include <string>
 
-#include "twitter/app_key_lock.h"
 #include "twitter/service_context.h"
+#include "twitter/v2_stream/app_key_lock.h"
+#include "twitter/v2_stream/rule_tags.h"
 
 namespace twitter {
 namespace {
 
 TEST(AppKeyLock, OneHolderPerSeedAndKeyUntilItLetsGo) {
     // A seed of this test's own, so that no other test process meets it.
-    const std::string seed = "app-key-lock-test-" + ServiceContext().ruleTag();
+    const std::string seed = "app-key-lock-test-" + RuleTags::randomPart();
     auto held = AppKeyLock::tryAcquire(seed, "key-a");
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(AppKeyLock::tryAcquire(seed, "key-a"), nullptr);
@@ -29,11 +30,12 @@ TEST(AppKeyLock, Sha256HexIsTheStandardDigest) {
 }
 
 TEST(ServiceContext, RuleTagsNameThisMachineWithoutItsId) {
-    const std::string machine = ServiceContext::thisMachine();
+    const std::string machine = RuleTags::thisMachine();
     EXPECT_EQ(machine.size(), 8u);
     const ServiceContext context;
-    EXPECT_TRUE(context.ruleTag().starts_with("pelloran:" + machine + ":")) << context.ruleTag();
-    EXPECT_EQ(context.machineTag(), "pelloran:" + machine);
+    const RuleTags& tags = context.ruleTags();
+    EXPECT_TRUE(tags.ruleTag().starts_with("pelloran:" + machine + ":")) << tags.ruleTag();
+    EXPECT_EQ(tags.machineTag(), "pelloran:" + machine);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "twitter/stream_connection.h"
+#include "twitter/connection/stream_connection.h"
 
 namespace twitter {
 namespace {

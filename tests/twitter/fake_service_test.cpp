@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "tests/support/fake_service.h"
+#include "twitter/answers/service_error.h"
 #include "twitter/api_error.h"
-#include "twitter/oauth.h"
-#include "twitter/service_error.h"
+#include "twitter/http/signer.h"
 
 namespace {
 
@@ -203,8 +203,8 @@ TEST_P(FakeRuleRefusal, AnswersAsTheServiceDoes) {
                     nlohmann::json{{"add", {{{"value", row.value}}}}}.dump(), "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, row.status);
-    const twitter::ApiError e =
-        twitter::problemError("tweets/search/stream/rules", res->status, res->body, "");
+    const twitter::ApiError e = twitter::problemError("tweets/search/stream/rules", res->status,
+                                                      twitter::readAnswer(res->body), "");
     EXPECT_NE(std::string(e.what()).find(row.what), std::string::npos) << e.what();
     EXPECT_TRUE(svc.rules().empty());
 }
@@ -271,7 +271,8 @@ TEST_P(FakeSpentUsage, RefusesTheStreamTheLookupAndThePosts) {
     for (const auto* res : {&stream, &lookup, &posts}) {
         ASSERT_TRUE(*res);
         EXPECT_EQ((*res)->status, row.status);
-        const twitter::ApiError e = twitter::problemError("x", (*res)->status, (*res)->body, "");
+        const twitter::ApiError e =
+            twitter::problemError("x", (*res)->status, twitter::readAnswer((*res)->body), "");
         EXPECT_TRUE(e.usageSpent());
         EXPECT_NE(std::string(e.what()).find(row.what), std::string::npos) << e.what();
     }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "twitter/message_framer.h"
+#include "twitter/connection/message_framer.h"
 
 #include <gtest/gtest.h>
 

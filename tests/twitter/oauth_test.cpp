@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "twitter/oauth.h"
+#include "twitter/http/signer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "twitter/reconnect_policy.h"
+#include "twitter/connection/reconnect_policy.h"
 
 #include <gtest/gtest.h>
 

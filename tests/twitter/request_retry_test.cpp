@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "twitter/request_retry.h"
+#include "twitter/http/request_retry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "twitter/service_error.h"
+#include "twitter/answers/service_error.h"
 
 namespace twitter {
 namespace {
@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"CreditsSpent402", http(402, true), kFinal},
         {"CredentialsRefused401", http(401), kFinal},
         {"V11Refused403",
-         httpError("users/show", 403, R"({"errors":[{"code":453,"message":"x"}]})"), kFinal},
+         httpError("users/show", 403, readAnswer(R"({"errors":[{"code":453,"message":"x"}]})")),
+         kFinal},
         {"NotFound404", http(404), kFinal},
         {"BadRequest400", http(400), kFinal},
         {"ProblemsInA200", http(200), kFinal},
@@ -72,10 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RetryCase>& row) { return row.param.name; });
 
 TEST(RetryLine, SaysWhatFailedAndHowLongTheWaitIs) {
-    EXPECT_EQ(retryLine(httpError("users/show", 503,
-                                  R"({"errors":[{"code":130,"message":"Over capacity"}]})"),
-                        std::chrono::seconds(2)),
-              "twitter: HTTP 503 from users/show: Over capacity (code 130); trying again in 2 s");
+    EXPECT_EQ(
+        retryLine(httpError("users/show", 503,
+                            readAnswer(R"({"errors":[{"code":130,"message":"Over capacity"}]})")),
+                  std::chrono::seconds(2)),
+        "twitter: HTTP 503 from users/show: Over capacity (code 130); trying again in 2 s");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "tests/support/fake_service.h"
 #include "tests/twitter/api_error_from.h"
 #include "twitter/api_error.h"
-#include "twitter/curl_handles.h"
+#include "twitter/http/curl_handles.h"
 
 namespace {
 

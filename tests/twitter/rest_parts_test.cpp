@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "twitter/decimal_id.h"
-#include "twitter/json_scan.h"
-#include "twitter/service_error.h"
+#include "twitter/answers/decimal_id.h"
+#include "twitter/answers/service_error.h"
+#include "twitter/json/json_scan.h"
 
 namespace {
 
@@ -119,7 +119,8 @@ class ServiceErrorBody : public testing::TestWithParam<ServiceErrorCase> {};
 
 TEST_P(ServiceErrorBody, ReadsBothBodyShapesAndQuotesOnlyShortPlainText) {
     const ServiceErrorCase& row = GetParam();
-    const twitter::ApiError e = twitter::httpError("users/show", row.status, row.body);
+    const twitter::ApiError e =
+        twitter::httpError("users/show", row.status, twitter::readAnswer(row.body));
     EXPECT_EQ(e.kind(), twitter::ApiError::Kind::Http);
     EXPECT_EQ(e.httpStatus(), row.status);
     EXPECT_EQ(e.serviceCode(), row.code);

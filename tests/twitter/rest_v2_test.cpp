@@ -8,10 +8,10 @@
 
 #include "tests/support/fake_service.h"
 #include "tests/twitter/api_error_from.h"
+#include "twitter/answers/spent_usage.h"
 #include "twitter/api_error.h"
 #include "twitter/rest_client.h"
 #include "twitter/service_context.h"
-#include "twitter/spent_usage.h"
 
 namespace twitter {
 namespace {
@@ -92,9 +92,9 @@ TEST_P(RestOverV2, GivesTheSameExportAsV11UpToTheCapOverOneConnection) {
     const Export over2 = v2.exportOf("pellorandev");
     const std::string err = testing::internal::GetCapturedStderr();
 
-    EXPECT_FALSE(v11.context->usesV2(ServiceContext::Family::Rest));
-    EXPECT_TRUE(v2.context->usesV2(ServiceContext::Family::Rest));
-    EXPECT_FALSE(v2.context->usesV2(ServiceContext::Family::Stream));
+    EXPECT_FALSE(v11.context->apis().usesV2(ApiFamily::Rest));
+    EXPECT_TRUE(v2.context->apis().usesV2(ApiFamily::Rest));
+    EXPECT_FALSE(v2.context->apis().usesV2(ApiFamily::Stream));
     EXPECT_EQ(over2.user.screen_name, over11.user.screen_name);
     EXPECT_EQ(over2.user.followers_count, over11.user.followers_count);
     ASSERT_EQ(over11.texts.size(), 3200u);
@@ -131,7 +131,7 @@ TEST(RestSwitch, OtherV11FailuresDoNotSwitch) {
     RestClient client(fake::fakeAuth(), s.options());
     const ApiError e = apiErrorFrom([&] { client.getUser("nobody"); });
     EXPECT_EQ(e.httpStatus(), 404);
-    EXPECT_FALSE(s.context->usesV2(ServiceContext::Family::Rest));
+    EXPECT_FALSE(s.context->apis().usesV2(ApiFamily::Rest));
 }
 
 struct ProblemCase {

@@ -14,8 +14,8 @@
 #include "tests/support/fake_v2_json.h"
 #include "tests/twitter/stream_test_support.h"
 #include "twitter/service_context.h"
-#include "twitter/shared_stream.h"
 #include "twitter/stream.h"
+#include "twitter/v2_stream/shared_stream.h"
 
 namespace twitter {
 namespace {
@@ -235,7 +235,7 @@ TEST(StreamEventShared, EveryStreamOnTheConnectionHearsItsWaitsAndAJoinerThatItI
         {lively({StreamStep::v2Post(post(1)), StreamStep::awaitRules(3)}, StreamPlan::End::Close)},
         lively({StreamStep::v2Post(post(2))}));
     const auto context = std::make_shared<ServiceContext>();
-    context->switchToV2(ServiceContext::Family::Stream);
+    context->apis().switchToV2(ApiFamily::Stream);
     StreamOptions o;
     o.v2BaseUrl = fake.baseUrl();
     o.context = context;

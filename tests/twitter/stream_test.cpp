@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-// The filtered stream over real HTTP against the loopback fake of the service.
+// The filtered stream over real HTTP against the loopback fake of the service: the request, TLS,
+// the lines on standard error, disconnecting (the faults of a connection, over either API:
+// stream_fault_test.cpp).
 
 #include "twitter/stream.h"
 
@@ -13,52 +15,16 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <filesystem>
 #include <future>
 #include <mutex>
 #include <thread>
 
-#include "tests/support/fake_service.h"
-#include "tests/support/fake_tweets.h"
-#include "tests/twitter/stream_test_support.h"
-#include "twitter/curl_handles.h"
-#include "twitter/message_framer.h"
+#include "tests/twitter/stream_posts.h"
+#include "twitter/connection/message_framer.h"
+#include "twitter/http/curl_handles.h"
 
 namespace twitter {
 namespace {
-
-using namespace std::chrono_literals;
-using fake::StreamPlan;
-using fake::StreamStep;
-using std::chrono::milliseconds;
-
-std::string tweet(int n) {
-    fake::Tweet t;
-    t.id = std::to_string(1234567890123456000 + n);
-    t.text = "tweet " + std::to_string(n) + " caf\xc3\xa9";
-    return fake::tweetJson(t);
-}
-
-StreamPlan plan(std::vector<StreamStep> steps, StreamPlan::End end = StreamPlan::End::Hold) {
-    StreamPlan p;
-    p.steps = std::move(steps);
-    p.end = end;
-    return p;
-}
-
-StreamPlan messagesPlan(std::vector<std::string> texts,
-                        StreamPlan::End end = StreamPlan::End::Hold) {
-    std::vector<StreamStep> steps;
-    for (std::string& text : texts)
-        steps.push_back(StreamStep::message(std::move(text)));
-    return plan(std::move(steps), end);
-}
-
-// Keep-alives far more often than a short stall timeout, so that only the planned stall counts.
-StreamPlan lively(StreamPlan p) {
-    p.keepAliveEvery = 20ms;
-    return p;
-}
 
 // One stream against one fake, torn down stream first.
 struct Harness {
@@ -137,154 +103,6 @@ class SilentPort {
     int port_ = 0;
     std::vector<int> accepted_;
 };
-
-// --- Faults: what each one delivers, how long the stream waits, and whether it ends ----------
-
-struct FaultCase {
-    std::string name;
-    std::vector<StreamPlan> plans;  // the first connections
-    StreamPlan after;               // every later one
-    std::vector<std::string> expected;
-    std::vector<long long> waits;  // ms, as the injected sleep saw them
-    std::size_t connections;
-    bool ends = false;  // a final error: the stream stops by itself
-    milliseconds stallTimeout = 90s;
-};
-
-void PrintTo(const FaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-std::vector<FaultCase> faultCases() {
-    const std::string big = fake::tweetOfSize(2 * 1024 * 1024);
-    std::vector<FaultCase> cases = {
-        {"KeepAlivesAndNotices",
-         {},
-         plan({StreamStep::keepAlive(), StreamStep::message(fake::limitNotice(7)),
-               StreamStep::keepAlive(), StreamStep::keepAlive(),
-               StreamStep::message(fake::deleteNotice("1234567890123456789", "2244994945")),
-               StreamStep::message(tweet(1))}),
-         {fake::limitNotice(7), fake::deleteNotice("1234567890123456789", "2244994945"), tweet(1)},
-         {},
-         1},
-        {"SlowDrip",
-         {},
-         plan({StreamStep::drip(tweet(1), 3, 1ms), StreamStep::drip(tweet(2), 700, 5ms)}),
-         {tweet(1), tweet(2)},
-         {},
-         1},
-        {"TwoMegabyteMessage",
-         {},
-         messagesPlan({tweet(1), big, tweet(2)}),
-         {tweet(1), big, tweet(2)},
-         {},
-         1},
-        {"MessagePastTheCapDropsTheConnectionAndBacksOff",
-         {plan(
-             {StreamStep::message(tweet(1)),
-              StreamStep::drip(std::string(MessageFramer::kMaxMessageBytes + 3 * 1024 * 1024, 'x'),
-                               1024 * 1024, 0ms)})},
-         messagesPlan({tweet(2)}),
-         {tweet(1), tweet(2)},
-         {250},
-         2},
-        {"CleanDropReconnectsAtOnce",
-         {messagesPlan({tweet(1), tweet(2), tweet(3)}, StreamPlan::End::Close)},
-         messagesPlan({tweet(4), tweet(5)}),
-         {tweet(1), tweet(2), tweet(3), tweet(4), tweet(5)},
-         {},
-         2},
-        {"DropMidMessageDeliversNoPart",
-         {plan({StreamStep::message(tweet(1)), StreamStep::message(tweet(2)),
-                StreamStep::partial(tweet(3), 40)})},
-         messagesPlan({tweet(3), tweet(4)}),
-         {tweet(1), tweet(2), tweet(3), tweet(4)},
-         {},
-         2},
-        {"DropBetweenCrAndLf",
-         {plan({StreamStep::message(tweet(1)), StreamStep::partial(tweet(2) + "\r", 10'000)})},
-         messagesPlan({tweet(2)}),
-         {tweet(1), tweet(2)},
-         {},
-         2},
-        {"StallIsADrop",
-         {messagesPlan({tweet(1)}, StreamPlan::End::Stall)},
-         lively(messagesPlan({tweet(2)})),
-         {tweet(1), tweet(2)},
-         {},
-         2,
-         false,
-         1s},
-        {"AcceptedAndDroppedBeforeAnyByteBacksOff",
-         {plan({}, StreamPlan::End::Close), plan({}, StreamPlan::End::Close),
-          plan({}, StreamPlan::End::Close)},
-         messagesPlan({tweet(1)}),
-         {tweet(1)},
-         {250, 500},
-         4},
-        {"EnhanceYourCalm420",
-         {StreamPlan::refuse(420), StreamPlan::refuse(420)},
-         messagesPlan({tweet(1)}),
-         {tweet(1)},
-         {60'000, 120'000},
-         3},
-        {"TooManyRequests429",
-         {StreamPlan::refuse(429), StreamPlan::refuse(429), StreamPlan::refuse(429)},
-         messagesPlan({tweet(1)}),
-         {tweet(1)},
-         {60'000, 120'000, 240'000},
-         4},
-        {"ServiceUnavailable503",
-         {StreamPlan::refuse(503), StreamPlan::refuse(503), StreamPlan::refuse(503)},
-         messagesPlan({tweet(1)}),
-         {tweet(1)},
-         {5'000, 10'000, 20'000},
-         4},
-    };
-    for (int status : {401, 403, 404, 406, 413, 416}) {
-        cases.push_back({"Final" + std::to_string(status),
-                         {StreamPlan::refuse(status)},
-                         messagesPlan({tweet(1)}),
-                         {},
-                         {},
-                         1,
-                         true});
-    }
-    return cases;
-}
-
-class StreamFault : public testing::TestWithParam<FaultCase> {};
-
-TEST_P(StreamFault, DeliversEveryCompleteMessageOnceAndWaitsAsDocumented) {
-    const FaultCase& c = GetParam();
-    Harness h;
-    h.fake.setStreamPlans(c.plans, c.after);
-    StreamOptions o = h.options();
-    o.stallTimeout = c.stallTimeout;
-    Stream& stream = h.start(std::move(o));
-    if (c.ends) {
-        EXPECT_TRUE(eventually([&] { return !stream.running(); }));
-    } else {
-        EXPECT_TRUE(h.listener->waitForCount(c.expected.size()));
-        EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.streamConnections() >= c.connections; }));
-        EXPECT_TRUE(stream.running());
-    }
-    stream.disconnect();
-    // disconnect waits a moment for the thread and then leaves it to end by itself.
-    EXPECT_TRUE(eventually([&] { return !stream.running(); }));
-    // Compared whole, so a duplicate, a joined pair or a fragment shows as a difference.
-    const std::vector<std::string> got = h.listener->messages();
-    EXPECT_EQ(got.size(), c.expected.size());
-    EXPECT_TRUE(got == c.expected);
-    EXPECT_EQ(h.sleeper.waits(), c.waits);
-    EXPECT_EQ(h.fake.streamConnections(), c.connections);
-    EXPECT_EQ(h.fake.authFailures(), 0u);
-}
-
-INSTANTIATE_TEST_SUITE_P(Faults, StreamFault, testing::ValuesIn(faultCases()),
-                         [](const testing::TestParamInfo<FaultCase>& row) {
-                             return row.param.name;
-                         });
 
 // --- The request -------------------------------------------------------------------------------
 
@@ -573,28 +391,7 @@ TEST(StreamListenerFailure, IsReportedAndTheStreamGoesOn) {
     EXPECT_EQ(h.fake.streamConnections(), 1u);
 }
 
-}  // namespace
-}  // namespace twitter
-
-namespace twitter {
-namespace {
-
-// --- Threads and descriptors ---------------------------------------------------------------------
-
-std::size_t entriesIn(const char* dir) {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
-        ++n;
-    return n;
-}
-
-std::size_t openDescriptors() {
-    return entriesIn("/proc/self/fd");
-}
-
-std::size_t threads() {
-    return entriesIn("/proc/self/task");
-}
+// --- The end of a stream -----------------------------------------------------------------------
 
 TEST(StreamEnd, DisconnectReturnsPromptlyWhileTheNameLookupHangs) {
     Harness h;
@@ -612,29 +409,6 @@ TEST(StreamEnd, DisconnectReturnsPromptlyWhileTheNameLookupHangs) {
     // The thread ends by itself once the lookup returns, and never connects.
     EXPECT_TRUE(eventually([&] { return h.listener.use_count() == 1; }, 10s));
     EXPECT_EQ(h.fake.streamConnections(), 0u);
-}
-
-TEST(StreamEnd, ManyRunsAndStopsHoldNoGrowingDescriptorsOrThreads) {
-    Harness h;
-    h.fake.setStreamPlans({}, lively(messagesPlan({tweet(1)})));
-    const auto cycle = [&] {
-        auto listener = std::make_shared<RecordingListener>();
-        Stream stream(fake::fakeAuth(), listener, h.options());
-        stream.filter({"pelloran"});
-        ASSERT_TRUE(listener->waitForCount(1));
-        stream.disconnect();
-    };
-    cycle();  // libcurl's and the fake's one-time set-up
-    ASSERT_TRUE(h.fake.waitFor([&] { return h.fake.activeStreams() == 0; }));
-    const std::size_t fds = openDescriptors();
-    const std::size_t tasks = threads();
-    for (int i = 0; i < 40; ++i)
-        cycle();
-    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.activeStreams() == 0; }));
-    EXPECT_TRUE(eventually([&] { return openDescriptors() <= fds && threads() <= tasks; }))
-        << openDescriptors() << " descriptors (" << fds << " before), " << threads() << " threads ("
-        << tasks << " before)";
-    EXPECT_EQ(h.fake.streamConnections(), 41u);
 }
 
 }  // namespace

@@ -1,110 +1,23 @@
 // SPDX-License-Identifier: Apache-2.0
 // The stream over API v2 against the loopback fake: the switch from v1.1, the bearer token, the
-// app's rules and its one shared connection, the v2 faults, and what reaches the listener.
+// app's rules and its one shared connection, quiet connections, and what reaches the listener
+// (the faults of a connection, over either API: stream_fault_test.cpp).
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
-#include "tests/support/fake_service.h"
-#include "tests/support/fake_tweets.h"
-#include "tests/twitter/stream_test_support.h"
+#include "tests/twitter/stream_posts.h"
+#include "twitter/answers/spent_usage.h"
+#include "twitter/http/bearer_token.h"
 #include "twitter/service_context.h"
-#include "twitter/shared_stream.h"
-#include "twitter/spent_usage.h"
 #include "twitter/stream.h"
-#include "twitter/stream_rules.h"
+#include "twitter/v2_stream/rule_tags.h"
+#include "twitter/v2_stream/shared_stream.h"
+#include "twitter/v2_stream/stream_rules.h"
 
 namespace twitter {
 namespace {
-
-using fake::FakeService;
-using fake::StreamPlan;
-using fake::StreamStep;
-
-fake::Tweet post(int n, std::string text = {}) {
-    fake::Tweet t;
-    t.id = std::to_string(1234567890123456000 + n);
-    t.text = text.empty() ? "post " + std::to_string(n) + " caf\xc3\xa9 \xf0\x9f\x98\x80" : text;
-    t.user.screenName = "poster" + std::to_string(n % 3);
-    return t;
-}
-
-// What the v1.1 stream would have said for the same post: the listener must get a message whose
-// text, screen name and id members read the same bytes.
-std::string v11Text(const fake::Tweet& t) {
-    const std::string literal = fake::jsonString(t.text);
-    return literal.substr(1, literal.size() - 2);
-}
-
-bool sameFields(const std::string& message, const fake::Tweet& t) {
-    return message.find(",\"text\":\"" + v11Text(t) + "\",\"source\"") != std::string::npos &&
-           message.find(",\"screen_name\":\"" + t.user.screenName + "\",\"location\"") !=
-               std::string::npos &&
-           message.find(",\"id\":" + t.id + ",\"id_str") != std::string::npos;
-}
-
-StreamPlan posts(std::vector<StreamStep> steps, StreamPlan::End end = StreamPlan::End::Hold) {
-    StreamPlan p;
-    p.steps = std::move(steps);
-    p.end = end;
-    p.keepAliveEvery = 20ms;
-    return p;
-}
-
-FakeService::Options refusing(FakeService::Options::V11 how = FakeService::Options::V11::Refuse) {
-    FakeService::Options o;
-    o.v11 = how;
-    return o;
-}
-
-// Streams against one fake with a context of their own, ended before the fake goes.
-struct V2Harness {
-    explicit V2Harness(FakeService::Options o = refusing()) : fake(std::move(o)) {}
-    ~V2Harness() {
-        for (auto& s : streams)
-            s->disconnect();
-        for (auto& s : streams)
-            eventually([&] { return !s->running(); });
-        eventually([&] { return !context->sharedStream().connected(); });
-    }
-
-    StreamOptions options() {
-        StreamOptions o;
-        o.baseUrl = fake.baseUrl();
-        o.v2BaseUrl = fake.baseUrl();
-        o.context = context;
-        o.sleep = [this](milliseconds wait, const std::function<bool()>& cancelled) {
-            return sleeper(wait, cancelled);
-        };
-        o.events = events;
-        return o;
-    }
-
-    Stream& start(const std::string& track, std::shared_ptr<RecordingListener> listener,
-                  StreamOptions o) {
-        streams.push_back(std::make_unique<Stream>(fake::fakeAuth(), std::move(listener), o));
-        streams.back()->filter({track});
-        return *streams.back();
-    }
-    Stream& start(const std::string& track, std::shared_ptr<RecordingListener> listener) {
-        return start(track, std::move(listener), options());
-    }
-
-    std::vector<std::string> ruleValues() const {
-        std::vector<std::string> out;
-        for (const fake::FakeRule& r : fake.rules())
-            out.push_back(r.value);
-        return out;
-    }
-
-    FakeService fake;
-    std::shared_ptr<ServiceContext> context = std::make_shared<ServiceContext>();
-    RecordingSleep sleeper;
-    std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
-    std::vector<std::unique_ptr<Stream>> streams;
-};
 
 // --- The switch ----------------------------------------------------------------------------------
 
@@ -123,7 +36,7 @@ class StreamSwitch : public testing::TestWithParam<SwitchCase> {};
 
 TEST_P(StreamSwitch, OnlyTheRefusalsMoveTheStreamToV2WithOneLine) {
     const SwitchCase& c = GetParam();
-    V2Harness h(refusing(c.v11));
+    StreamHarness h(refusing(c.v11));
     h.fake.setStreamPlans(c.v11Plans, posts({StreamStep::message(fake::tweetJson(post(1)))}));
     h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(2))}));
     auto listener = std::make_shared<RecordingListener>();
@@ -133,8 +46,8 @@ TEST_P(StreamSwitch, OnlyTheRefusalsMoveTheStreamToV2WithOneLine) {
     stream.disconnect();
     ASSERT_TRUE(eventually([&] { return !stream.running(); }));
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(h.context->usesV2(ServiceContext::Family::Stream), c.switches);
-    EXPECT_EQ(h.context->usesV2(ServiceContext::Family::Rest), false);
+    EXPECT_EQ(h.context->apis().usesV2(ApiFamily::Stream), c.switches);
+    EXPECT_EQ(h.context->apis().usesV2(ApiFamily::Rest), false);
     EXPECT_EQ(sameFields(listener->messages().front(), post(c.switches ? 2 : 1)), true)
         << listener->messages().front();
     const std::string line = "the service refused the v1.1 filtered stream";
@@ -158,11 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SwitchCase>& row) { return row.param.name; });
 
 TEST(StreamSwitch, Json403GivesUpOnV11WithoutTryingV2) {
-    V2Harness h(refusing(FakeService::Options::V11::Serve));
+    StreamHarness h(refusing(FakeService::Options::V11::Serve));
     h.fake.setStreamPlans({}, StreamPlan::refuse(403));
     Stream& stream = h.start("pelloran", std::make_shared<RecordingListener>());
     ASSERT_TRUE(eventually([&] { return !stream.running(); }));
-    EXPECT_FALSE(h.context->usesV2(ServiceContext::Family::Stream));
+    EXPECT_FALSE(h.context->apis().usesV2(ApiFamily::Stream));
     EXPECT_EQ(h.events->gaveUp().size(), 1u);
     EXPECT_EQ(h.fake.tokenRequests(), 0u);
 }
@@ -170,10 +83,10 @@ TEST(StreamSwitch, Json403GivesUpOnV11WithoutTryingV2) {
 // --- Token, rules, the shared connection ---------------------------------------------------------
 
 TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.addRule("someone's rule", "their-tag");
     // Left behind by an earlier process of this machine, and one of another machine's.
-    h.fake.addRule("#old", h.context->machineTag() + ":0000deadbeef:1");
+    h.fake.addRule("#old", h.context->ruleTags().machineTag() + ":0000deadbeef:1");
     h.fake.addRule("#far", "pelloran:0badf00d:0000deadbeef:1");
     h.fake.setV2StreamPlans(
         {}, posts({StreamStep::v2Post(post(1), {"#cats"}), StreamStep::awaitRules(4),
@@ -193,7 +106,7 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
               (std::vector<std::string>{"someone's rule", "#far", "#cats", "@dogs OR (fur ball)"}));
     for (const fake::FakeRule& r : h.fake.rules()) {
         if (r.value != "someone's rule" && r.value != "#far") {
-            EXPECT_TRUE(r.tag.starts_with(h.context->ruleTag() + ":")) << r.tag;
+            EXPECT_TRUE(r.tag.starts_with(h.context->ruleTags().ruleTag() + ":")) << r.tag;
         }
     }
     ASSERT_EQ(cats->messages().size(), 2u);
@@ -217,13 +130,13 @@ TEST(StreamV2, TwoRunsShareOneConnectionEachGettingThePostsOfItsRule) {
 // A second Pelloran of this machine with the same keys (a context under the first one's lock
 // seed) is told at once and touches no rule; once the first one's streams end it may stream.
 TEST(StreamV2, ASecondInstanceWithTheSameKeysIsToldAndLeavesTheFirstOnesRuleAlone) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
     auto first = std::make_shared<RecordingListener>();
     Stream& one = h.start("#cats", first);
     ASSERT_TRUE(first->waitForCount(1));
     // Left by the first instance's earlier process: only the lock's holder may delete it.
-    h.fake.addRule("#old", h.context->machineTag() + ":0000deadbeef:1");
+    h.fake.addRule("#old", h.context->ruleTags().machineTag() + ":0000deadbeef:1");
 
     const auto second = std::make_shared<ServiceContext>(h.context->lockSeed());
     const auto told = std::make_shared<RecordingEvents>();
@@ -256,7 +169,7 @@ TEST(StreamV2, ASecondInstanceWithTheSameKeysIsToldAndLeavesTheFirstOnesRuleAlon
 }
 
 TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.addRule("#shared", "their-tag");  // someone else's, with our query
     // The post comes once the second rule is there; by then the first stream, connected, has its
     // rule's id, and the others find theirs by the tag.
@@ -290,7 +203,7 @@ TEST(StreamV2, ADuplicateRuleIsReusedAndDeletedOnlyByItsLastUser) {
 }
 
 TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
-    V2Harness h;
+    StreamHarness h;
     // The first connection closes only once the test has revoked the token (and, to say so,
     // added a rule), so the reconnect is refused with the old token.
     h.fake.setV2StreamPlans(
@@ -303,7 +216,7 @@ TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
     h.fake.addRule("someone's", "their-tag");
     ASSERT_TRUE(listener->waitForCount(2));
     EXPECT_EQ(h.fake.tokenRequests(), 2u);
-    EXPECT_EQ(h.context->tokenFetches(), 2);
+    EXPECT_EQ(h.context->bearerToken().fetches(), 2);
     h.start("two", std::make_shared<RecordingListener>());
     EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.rules().size() == 3; }));
     EXPECT_EQ(h.fake.tokenRequests(), 2u);
@@ -311,7 +224,7 @@ TEST(StreamV2, TheTokenIsFetchedOnceAndOnceMoreAfterA401) {
 }
 
 TEST(StreamV2, TheTokenNeverReachesStandardError) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans({StreamPlan::refuse(503)}, posts({StreamStep::v2Post(post(1))}));
     auto listener = std::make_shared<RecordingListener>();
     testing::internal::CaptureStderr();
@@ -341,7 +254,7 @@ class RuleRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RuleRefusal, GivesUpOnceWithTheServicesWordsAndOpensNoConnection) {
     const RefusalCase& c = GetParam();
-    V2Harness h;
+    StreamHarness h;
     h.fake.refuseRules(c.why);
     h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
     Stream& stream = h.start("#cats", std::make_shared<RecordingListener>());
@@ -386,7 +299,7 @@ class SpentUsageOnTheStream : public testing::TestWithParam<SpentCase> {};
 
 TEST_P(SpentUsageOnTheStream, EveryStreamOnTheConnectionGivesUpAtOnceWithTheServicesWords) {
     const SpentCase& c = GetParam();
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans({}, StreamPlan::spentUsage(c.how));
     // Two streams on the one connection (the second most likely joins before the answer comes;
     // if not, it opens one of its own, which answers the same).
@@ -427,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Spent usage learnt from a rule request is the app's: the streams on the open connection give
 // up with it too.
 TEST(SpentUsageOnTheRules, EndsEveryStreamOnTheConnection) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans({}, posts({StreamStep::v2Post(post(1))}));
     auto first = std::make_shared<RecordingListener>();
     Stream& one = h.start("#cats", first);
@@ -467,7 +380,7 @@ class RuleDeletedBehindOurBack : public testing::TestWithParam<DeletedCase> {};
 
 TEST_P(RuleDeletedBehindOurBack, IsAddedAgainOnce) {
     const DeletedCase& c = GetParam();
-    V2Harness h;
+    StreamHarness h;
     if (c.othersRemain)
         h.fake.addRule("#theirs", "their-tag");
     const std::size_t others = c.othersRemain ? 1 : 0;
@@ -512,78 +425,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Reference to invalid operator 'pelloran'."}),
     [](const testing::TestParamInfo<DeletedCase>& row) { return row.param.name; });
 
-// --- Faults of the v2 stream ---------------------------------------------------------------------
-
-struct V2FaultCase {
-    std::string name;
-    std::vector<StreamPlan> plans;
-    std::vector<int> expected;     // the posts, in order
-    std::vector<long long> waits;  // ms
-    std::size_t connections;
-    bool newClosesOld = false;  // the fake follows that reading of the documentation
-};
-
-void PrintTo(const V2FaultCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class V2Fault : public testing::TestWithParam<V2FaultCase> {};
-
-TEST_P(V2Fault, DeliversEveryPostOnceAndWaitsAsDocumented) {
-    const V2FaultCase& c = GetParam();
-    FakeService::Options fakeOptions = refusing();
-    fakeOptions.v2NewConnectionClosesOld = c.newClosesOld;
-    V2Harness h(fakeOptions);
-    h.fake.setV2StreamPlans(c.plans, posts({StreamStep::v2Post(post(9))}));
-    auto listener = std::make_shared<RecordingListener>();
-    StreamOptions o = h.options();
-    o.v2StallTimeout = 1s;
-    h.start("pelloran", listener, o);
-    ASSERT_TRUE(listener->waitForCount(c.expected.size() + 1));
-    EXPECT_EQ(h.fake.v2StreamConnections(), c.connections);
-    const std::vector<std::string> got = listener->messages();
-    ASSERT_EQ(got.size(), c.expected.size() + 1);
-    for (std::size_t i = 0; i < c.expected.size(); ++i)
-        EXPECT_TRUE(sameFields(got[i], post(c.expected[i]))) << i << ": " << got[i];
-    EXPECT_TRUE(sameFields(got.back(), post(9)));
-    EXPECT_EQ(h.sleeper.waits(), c.waits);
-    EXPECT_TRUE(h.events->gaveUp().empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Faults, V2Fault,
-    testing::Values(V2FaultCase{"OperationalDisconnectReconnectsAtOnce",
-                                {posts({StreamStep::v2Post(post(1)),
-                                        StreamStep::message(fake::operationalDisconnect())},
-                                       StreamPlan::End::Close)},
-                                {1},
-                                {},
-                                2},
-                    V2FaultCase{"TooManyConnectionsWaitsAMinuteDoubling",
-                                {StreamPlan::refuse(429), StreamPlan::refuse(429)},
-                                {},
-                                {60'000, 120'000},
-                                3},
-                    V2FaultCase{"NoRules409IsAnHttpError",
-                                {StreamPlan::refuse(409), StreamPlan::refuse(409)},
-                                {},
-                                {5'000, 10'000},
-                                3},
-                    V2FaultCase{"ServiceUnavailable", {StreamPlan::refuse(503)}, {}, {5'000}, 2},
-                    V2FaultCase{"StallIsADrop",
-                                {posts({StreamStep::v2Post(post(1))}, StreamPlan::End::Stall)},
-                                {1},
-                                {},
-                                2,
-                                true},
-                    V2FaultCase{"DropMidPostDeliversNoPart",
-                                {posts({StreamStep::v2Post(post(1)),
-                                        StreamStep::partial(std::string(600, 'x'), 300)})},
-                                {1},
-                                {},
-                                2}),
-    [](const testing::TestParamInfo<V2FaultCase>& row) { return row.param.name; });
-
 // --- Quiet and silent connections ---------------------------------------------------------------
 
 // The service's time scaled down a hundredfold: 20 s of it are 200 ms here.
@@ -626,7 +467,7 @@ TEST_P(QuietStream, HoldsWhileKeepAlivesComeAndReconnectsAfterThreeIntervalsOfSi
     // its place.
     FakeService::Options fakeOptions = refusing();
     fakeOptions.v2NewConnectionClosesOld = true;
-    V2Harness h(fakeOptions);
+    StreamHarness h(fakeOptions);
     h.fake.setV2StreamPlans({c.first}, posts({StreamStep::v2Post(post(9))}));
     auto listener = std::make_shared<RecordingListener>();
     StreamOptions o = h.options();
@@ -656,7 +497,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<QuietCase>& row) { return row.param.name; });
 
 TEST(StreamV2, NoticesAndErrorsAreNotHandedOnAsPosts) {
-    V2Harness h;
+    StreamHarness h;
     h.fake.setV2StreamPlans(
         {},
         posts({StreamStep::keepAlive(),
@@ -668,48 +509,6 @@ TEST(StreamV2, NoticesAndErrorsAreNotHandedOnAsPosts) {
     ASSERT_TRUE(listener->waitForCount(1));
     EXPECT_EQ(listener->messages().size(), 1u);
     EXPECT_TRUE(sameFields(listener->messages()[0], post(1)));
-}
-
-std::size_t entriesIn(const char* dir) {
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
-        ++n;
-    return n;
-}
-
-TEST(StreamV2, ManyRunsAndStopsLeaveNoRuleThreadOrDescriptorBehind) {
-    V2Harness h;
-    // A post every few milliseconds: a Run that comes while the last connection is still
-    // closing may find it open and add its rule to it, as a second Run does.
-    std::vector<StreamStep> steps;
-    for (int i = 0; i < 2000; ++i) {
-        steps.push_back(StreamStep::v2Post(post(1)));
-        steps.push_back(StreamStep::stall(5ms));
-    }
-    h.fake.setV2StreamPlans({}, posts(std::move(steps)));
-    const auto cycle = [&] {
-        auto listener = std::make_shared<RecordingListener>();
-        Stream stream(fake::fakeAuth(), listener, h.options());
-        stream.filter({"#cycle"});
-        ASSERT_TRUE(listener->waitForCount(1));
-        stream.disconnect();
-        ASSERT_TRUE(eventually([&] { return !stream.running(); }));
-    };
-    cycle();
-    ASSERT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
-    ASSERT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 0; }));
-    const std::size_t fds = entriesIn("/proc/self/fd");
-    const std::size_t tasks = entriesIn("/proc/self/task");
-    for (int i = 0; i < 20; ++i)
-        cycle();
-    EXPECT_TRUE(eventually([&] { return !h.context->sharedStream().connected(); }));
-    EXPECT_TRUE(h.fake.waitFor([&] { return h.fake.activeV2Streams() == 0; }));
-    EXPECT_TRUE(eventually([&] {
-        return entriesIn("/proc/self/fd") <= fds && entriesIn("/proc/self/task") <= tasks;
-    }));
-    EXPECT_TRUE(h.fake.rules().empty());
-    EXPECT_LE(h.fake.v2StreamConnections(), 21u);
-    EXPECT_EQ(h.fake.tokenRequests(), 1u);
 }
 
 // --- What the listener gets ----------------------------------------------------------------------
@@ -728,7 +527,7 @@ class V11Shape : public testing::TestWithParam<ShapeCase> {};
 TEST_P(V11Shape, EveryPostReadsTheBytesTheV11StreamGave) {
     FakeService::Options o = refusing();
     o.v2Text = GetParam().style;
-    V2Harness h(o);
+    StreamHarness h(o);
     const std::vector<fake::Tweet> tweets = {
         post(1, "plain ascii"),
         post(2,

@@ -8,10 +8,12 @@
 #include <functional>
 #include <optional>
 
+#include "twitter/answers/answer.h"
+#include "twitter/answers/usage_answer.h"
+#include "twitter/answers/v2_answers.h"
 #include "twitter/api_error.h"
 #include "twitter/project_usage.h"
 #include "twitter/rest_client.h"
-#include "twitter/v2_answers.h"
 
 namespace twitter {
 namespace {
@@ -47,7 +49,9 @@ class V2PostsPageBody : public testing::TestWithParam<PageCase> {};
 TEST_P(V2PostsPageBody, IsReadAsTheServiceMeantIt) {
     const PageCase& c = GetParam();
     std::optional<V2PostsPage> page;
-    ASSERT_EQ(outcomeOf<V2PostsPage>([&] { return readV2PostsPage(c.body); }, page), c.outcome);
+    ASSERT_EQ(outcomeOf<V2PostsPage>(
+                  [&] { return readV2PostsPage(readAnswer(c.body, DataReading::Raw)); }, page),
+              c.outcome);
     if (!page)
         return;
     EXPECT_EQ(page->posts, c.posts);
@@ -120,8 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PageCase>& row) { return row.param.name; });
 
 TEST(V2PostsPageBody, EachPostReadsAsItsV2TextWithV11Escaping) {
-    const auto page = readV2PostsPage(
-        "{\"data\":[{\"id\":\"1\",\"text\":\"\\\"q\\\" \\ud83d\\ude00 <b>\\nx &amp; y\"}]}");
+    const auto page = readV2PostsPage(readAnswer(
+        "{\"data\":[{\"id\":\"1\",\"text\":\"\\\"q\\\" \\ud83d\\ude00 <b>\\nx &amp; y\"}]}",
+        DataReading::Raw));
     ASSERT_TRUE(page && page->posts.size() == 1);
     EXPECT_EQ(statusText(page->posts[0]), "\"q\" \xf0\x9f\x98\x80 &lt;b&gt;\nx &amp; y");
 }
@@ -142,7 +147,7 @@ class V2UserBody : public testing::TestWithParam<UserCase> {};
 TEST_P(V2UserBody, IsReadAsTheServiceMeantIt) {
     const UserCase& c = GetParam();
     std::optional<V2User> user;
-    ASSERT_EQ(outcomeOf<V2User>([&] { return readV2User(c.body); }, user), c.outcome);
+    ASSERT_EQ(outcomeOf<V2User>([&] { return readV2User(readAnswer(c.body)); }, user), c.outcome);
     if (!user)
         return;
     EXPECT_EQ(user->username, c.user.username);
@@ -199,7 +204,7 @@ TEST_P(ProjectUsageBody, IsReadInEachDocumentedShape) {
     const UsageCase& c = GetParam();
     std::optional<ProjectUsage> read;
     try {
-        read = readProjectUsage(c.body);
+        read = readProjectUsage(readAnswer(c.body));
     } catch (const ApiError& e) {
         EXPECT_EQ(e.kind(), ApiError::Kind::Parse) << e.what();
     }

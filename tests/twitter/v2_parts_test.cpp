@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The pure pieces of the v2 client: the track phrase as a rule, the v1.1 escaping of v2 texts,
-// the reshaping of a stream message, and v2 problems.
+// the reshaping of a stream message, and what a run read.
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,11 @@
 #include <set>
 #include <string>
 
-#include "twitter/problem.h"
 #include "twitter/read_tally.h"
-#include "twitter/track_rule.h"
-#include "twitter/v11_escape.h"
-#include "twitter/v11_message.h"
-#include "twitter/v2_post.h"
+#include "twitter/reshape/v11_escape.h"
+#include "twitter/reshape/v11_message.h"
+#include "twitter/reshape/v2_post.h"
+#include "twitter/v2_stream/track_rule.h"
 
 namespace twitter {
 namespace {
@@ -188,28 +187,6 @@ TEST(ReadTally, CountsManyIdsAsASetWould) {
         authors.insert(author);
     }
     EXPECT_EQ(tally.counts(), (ReadCounts{posts.size(), authors.size()}));
-}
-
-TEST(Problems, BothShapesAndTheTypesPathOnly) {
-    const auto top = problemsOf(
-        "{\"title\":\"Client Forbidden\",\"detail\":\"not enrolled\",\"type\":"
-        "\"https://api.twitter.com/2/problems/client-forbidden\",\"reason\":\"x\"}");
-    ASSERT_EQ(top.size(), 1u);
-    EXPECT_TRUE(top[0].is("client-forbidden"));
-    EXPECT_FALSE(top[0].is("forbidden"));
-    EXPECT_EQ(top[0].readable(), "Client Forbidden: not enrolled");
-
-    const auto listed = problemsOf(
-        "{\"meta\":{},\"errors\":[{\"value\":\"#a\",\"id\":\"9\",\"title\":\"DuplicateRule\","
-        "\"type\":\"https://api.x.com/2/problems/duplicate-rules\"},{\"title\":\"Invalid Rule\","
-        "\"details\":[\"one\",\"two\"],\"type\":\"https://api.x.com/2/problems/invalid-rules\"}]}");
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_TRUE(listed[0].is("duplicate-rules"));
-    EXPECT_EQ(listed[0].id, "9");
-    EXPECT_EQ(listed[0].readable(), "DuplicateRule");
-    EXPECT_EQ(listed[1].readable(), "Invalid Rule: one; two");
-    EXPECT_TRUE(problemsOf("not json").empty());
-    EXPECT_TRUE(problemsOf("{\"data\":[]}").empty());
 }
 
 }  // namespace

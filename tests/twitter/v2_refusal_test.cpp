@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "twitter/problem.h"
-#include "twitter/service_error.h"
-#include "twitter/spent_usage.h"
-#include "twitter/v2_refusal.h"
+#include "twitter/answers/problem.h"
+#include "twitter/answers/service_error.h"
+#include "twitter/answers/spent_usage.h"
+#include "twitter/answers/v2_refusal.h"
 
 namespace twitter {
 namespace {
@@ -33,11 +33,11 @@ class V2Refusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(V2Refusal, SaysWhatTheServiceSaysAndAsksFor) {
     const RefusalCase& c = GetParam();
-    EXPECT_EQ(refusalText(problemsOf(c.body)), c.text);
-    EXPECT_EQ(
-        std::string(
-            problemError("tweets/search/stream/rules", c.status, c.body, "1700000000").what()),
-        c.what);
+    EXPECT_EQ(refusalText(readAnswer(c.body).problems), c.text);
+    EXPECT_EQ(std::string(problemError("tweets/search/stream/rules", c.status, readAnswer(c.body),
+                                       "1700000000")
+                              .what()),
+              c.what);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,8 +119,9 @@ class SpentUsage : public testing::TestWithParam<SpentCase> {};
 
 TEST_P(SpentUsage, IsToldFromARateLimit) {
     const SpentCase& c = GetParam();
-    EXPECT_EQ(spentUsage(c.status, c.body), c.spent);
-    const ApiError e = problemError("users/tweets", c.status, c.body, "1700000000");
+    const Answer answer = readAnswer(c.body);
+    EXPECT_EQ(spentUsage(c.status, answer.problems), c.spent);
+    const ApiError e = problemError("users/tweets", c.status, answer, "1700000000");
     EXPECT_EQ(e.usageSpent(), c.spent);
     EXPECT_EQ(e.kind(), ApiError::Kind::Http);
     EXPECT_EQ(e.httpStatus(), c.status);
@@ -172,12 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SpentCase>& row) { return row.param.name; });
 
 TEST(SpentUsage, A402FromAV11EndpointIsSpentToo) {
-    const ApiError e = httpError("users/show", 402, "");
+    const ApiError e = httpError("users/show", 402, readAnswer(""));
     EXPECT_TRUE(e.usageSpent());
     EXPECT_EQ(std::string(e.what()),
               "HTTP 402 from users/show: Payment Required; " + std::string(kSpentUsageAdvice));
     EXPECT_FALSE(
-        httpError("users/show", 429, R"({"errors":[{"code":88,"message":"x"}]})").usageSpent());
+        httpError("users/show", 429, readAnswer(R"({"errors":[{"code":88,"message":"x"}]})"))
+            .usageSpent());
 }
 
 }  // namespace
