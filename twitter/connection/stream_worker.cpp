@@ -280,6 +280,11 @@ void StreamWorker::finish() {
         std::lock_guard lock(eventsMutex_);
         events_.reset();
     }
+    // The shared connection's thread may hold this worker a moment longer (a post it is handing
+    // out), and letting go of it there must not let go of the context: the context owns that
+    // connection, which cannot end itself on its own thread. So a worker whose thread has ended
+    // holds no context; the last to hold one is a thread that can wait for the connection.
+    options_.context.reset();
     running.store(false, std::memory_order_release);
     {
         std::lock_guard lock(endMutex_);
